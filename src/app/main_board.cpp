@@ -1,0 +1,18 @@
+#include "app/main_board.h"
+
+#include "app/board.h"
+#include "app/work_paths.h"
+
+namespace kvm {
+
+void defineMainBoard(Board& main) {
+    for (int i = 1; i <= 6; ++i) main.define(WorkPaths::extensionFieldName(i), WorkPaths::defaultExtension(i));
+    main.define(QStringLiteral("Edit_VCDSVCDDVD_leixing"), QStringLiteral("DVD"));
+    main.define(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), QStringLiteral("PAL"));
+    main.define(QStringLiteral("Edit_huanmian_zhiliang"), QStringLiteral("gaoqing_huazhi"));
+    main.define(QStringLiteral("Edit_tongbu_shezhi"), QStringLiteral("sui_zhaopian_tongbu"));
+    main.define(QStringLiteral("Edit_jiemian"), QStringLiteral("kaishibuju"));
+    main.define(QStringLiteral("Edit_Image_chakanxiangpian_T_or_F"), QStringLiteral("False"));
+}
+
+}  // namespace kvm

@@ -1,0 +1,396 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/exit_dialog.h"
+#include "app/main_board.h"
+#include "app/message_box.h"
+#include "app/skin_palette.h"
+#include "app/working_tree.h"
+#include "production/settings_summary.h"
+#include "templates/template_library.h"
+
+namespace kvm {
+
+namespace {
+
+const char* const kCommandCaptions[] = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效",
+                                        "画面特效", "卡拉OK设置", "其它设置", "歌词制作", "VCD",
+                                        "SVCD",     "DVD",      "AVI",      "序列图"};
+
+const char* const kAreaCaptions[] = {"相片区域", "音乐区域", "歌词区域", "网站模板"};
+
+QFont songFont(int pixels) {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
+    : QWidget(parent), board_(QStringLiteral("TForm1")), paths_(programFolder, &board_) {
+    defineMainBoard(board_);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Kalvimo2017"));
+    setObjectName(QStringLiteral("TForm1"));
+    setMouseTracking(true);
+    endProcess = [](int code) { QCoreApplication::exit(code); };
+    screenSize = [] {
+        const QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->size() : QSize(1366, 768);
+    };
+    buildWidgets();
+
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setObjectName(QStringLiteral("Timer_qita_shiyong"));
+    summaryTimer_->setInterval(50);
+    connect(summaryTimer_, &QTimer::timeout, this, &MainWindow::refreshSummary);
+    summaryTimer_->start();
+
+    exitTimer_ = new QTimer(this);
+    exitTimer_->setObjectName(QStringLiteral("Timer_tuichuruanjian"));
+    exitTimer_->setInterval(1);
+    connect(exitTimer_, &QTimer::timeout, this, &MainWindow::exitCleanup);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setDialogs(MessageBox* messageBox, ExitDialog* exitDialog) {
+    messageBox_ = messageBox;
+    exitDialog_ = exitDialog;
+    if (exitDialog_) exitDialog_->onConfirmed = [this] { exitTimer_->start(); };
+}
+
+void MainWindow::buildWidgets() {
+    for (const char* caption : kCommandCaptions) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(caption));
+        b->setFont(songFont(12));
+        // Each command is enabled by the code that carries it out.
+        b->setEnabled(false);
+        commands_.push_back(b);
+    }
+
+    mediaArea_ = new QFrame(this);
+    mediaArea_->setObjectName(QStringLiteral("Panel_xianshikuang"));
+    const char* const panelNames[] = {"Panel_xianshikuang_xiangpian", "Panel_xianshikuang_yinyue",
+                                      "Panel_xianshikuang_geci"};
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new QFrame(mediaArea_);
+        p->setObjectName(QString::fromLatin1(panelNames[i]));
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        p->setPalette(pal);
+        p->setFrameShape(QFrame::StyledPanel);
+        areaPanels_[i] = p;
+    }
+
+    struct InfoLine {
+        const char* prefix;
+        const char* valueName;
+        const char* suffix;
+    };
+    struct InfoPanel {
+        const char* name;
+        const char* caption;
+        std::vector<InfoLine> lines;
+    };
+    const InfoPanel panels[] = {
+        {"suiPanel_youbian_xiangpianshuliang", "         相片区域",
+         {{"相片数量:", "Label_youbian_xiangpianshuliang_2", "张"}}},
+        {"suiPanel_youbian_yinyue", "         音乐区域", {{"音乐数量:", "Label_youbian_yinyue_2", "个"}}},
+        {"suiPanel_youbian_gecishuliang", "         歌词区域", {{"歌词数量:", "Label_youbian_geci_2", "个"}}},
+        {"suiPanel_youbian_qitaxiangguan",
+         "         其它相关",
+         {{"文字特效:", "Label_youbian_wenzitexiao_2", "条"},
+          {"画面特效:", "Label_youbian_huamiantexiao_2", "条"},
+          {"画面质量:", "Label_youbian_huamianzhiliang_2", ""},
+          {"电视制式:", "Label_youbian_dianshizhishi_2", ""},
+          {"相册长度:", "Label_youbian_xiangcechangdu_2", ""}}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QFrame(this);
+        panel->setObjectName(QString::fromLatin1(panels[i].name));
+        auto* caption = new QLabel(QString::fromUtf8(panels[i].caption), panel);
+        caption->setGeometry(0, 0, 185, 24);
+        caption->setFont(songFont(12));
+        caption->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(skin::titleLight().name()));
+        int y = 32;
+        for (const InfoLine& line : panels[i].lines) {
+            auto* prefix = new QLabel(QString::fromUtf8(line.prefix), panel);
+            prefix->setFont(songFont(12));
+            prefix->setGeometry(12, y, 66, 18);
+            auto* value = new QLabel(panel);
+            value->setObjectName(QString::fromLatin1(line.valueName));
+            value->setFont(songFont(12));
+            value->setGeometry(80, y, 70, 18);
+            auto* suffix = new QLabel(QString::fromUtf8(line.suffix), panel);
+            suffix->setFont(songFont(12));
+            suffix->setGeometry(150, y, 24, 18);
+            infoLabels_[QString::fromLatin1(line.valueName)] = value;
+            y += 21;
+        }
+        infoPanels_[i] = panel;
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(kAreaCaptions[i]), this);
+        b->setObjectName(QString::fromUtf8(kAreaCaptions[i]));
+        b->setFont(songFont(12));
+        if (i < 3) connect(b, &QPushButton::clicked, this, [this, i] { showArea(i); });
+        else b->setEnabled(false);  // the template web page comes with the website setting
+        bottomButtons_[i] = b;
+    }
+
+    versionLabel_ = new QLabel(this);
+    versionLabel_->setObjectName(QStringLiteral("Label_banbenleixing"));
+    versionLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    versionLabel_->setFont(songFont(12));
+    versionLabel_->hide();
+    iconImage_ = new QLabel(this);
+    iconImage_->setObjectName(QStringLiteral("Image_ico"));
+    iconImage_->hide();
+    refreshSummary();
+}
+
+void MainWindow::showArea(int area) {
+    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == area);
+}
+
+void MainWindow::applyLayout(LayoutMode mode) {
+    board_.setText(QStringLiteral("Edit_jiemian"), layoutModeKeyword(mode));
+    const QSize screen = screenSize();
+    setGeometry(windowRectFor(mode, screen));
+    placeWidgets();
+}
+
+void MainWindow::placeWidgets() {
+    MainLayoutInput in;
+    in.width = width();
+    in.height = height();
+    in.commandCount = static_cast<int>(commands_.size());
+    const QSize screen = screenSize();
+    in.hideOtherPanel = board_.is(QStringLiteral("Edit_jiemian"), QStringLiteral("kaishibuju")) &&
+                        screen == QSize(1024, 768);
+    QFontMetrics fm(songFont(12));
+    for (int i = 0; i < 4; ++i) in.areaLabelWidths[i] = fm.horizontalAdvance(QString::fromUtf8(kAreaCaptions[i]));
+    layout_ = layoutMainWindow(in);
+
+    for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
+        commands_[i]->setGeometry(layout_.commands[i]);
+    mediaArea_->setGeometry(layout_.mediaArea);
+    for (QFrame* p : areaPanels_) p->setGeometry(0, 0, layout_.mediaArea.width(), layout_.mediaArea.height());
+    infoPanels_[0]->setGeometry(layout_.infoPhoto);
+    infoPanels_[1]->setGeometry(layout_.infoMusic);
+    infoPanels_[2]->setGeometry(layout_.infoLyric);
+    infoPanels_[3]->setGeometry(layout_.infoOther);
+    infoPanels_[3]->setVisible(layout_.infoOtherVisible);
+    for (int i = 0; i < 4; ++i) bottomButtons_[i]->setGeometry(layout_.bottomButtons[i]);
+    update();
+}
+
+bool MainWindow::runStartup() {
+    // Template library first: the tables must be filled before anything
+    // that matches photos can run.
+    const library::Report report = library::load(board_, paths_, [] { QCoreApplication::processEvents(); });
+
+    setGeometry(windowRectFor(LayoutMode::Start, screenSize()));
+    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == 0);
+    applyLayout(LayoutMode::Start);
+    applyLayout(LayoutMode::Start);
+
+    const QStringList failed = cleanWorkingTreeAtStart(paths_, [] { QCoreApplication::processEvents(); });
+    if (!failed.isEmpty()) {
+        reportMessage(QStringLiteral("无法创建工作文件夹，请确认软件所在的文件夹可以写入：\n%1").arg(failed.first()));
+        endProcess(1);
+        return false;
+    }
+
+    versionLabel_->move(335, 22);
+    versionLabel_->setText(QStringLiteral("电子相册制作 版本 %1").arg(QCoreApplication::applicationVersion().isEmpty()
+                                                                      ? QStringLiteral("1.0")
+                                                                      : QCoreApplication::applicationVersion()));
+    versionLabel_->adjustSize();
+    versionLabel_->show();
+    QPixmap icon(32, 32);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        skin::paintProgramIcon(p, icon.rect());
+    }
+    iconImage_->setPixmap(icon);
+    iconImage_->setGeometry(3, 12, 32, 32);
+    iconImage_->show();
+
+    const QString problems = library::reportMessage(report);
+    if (!problems.isEmpty()) reportMessage(problems);
+    return true;
+}
+
+void MainWindow::reportMessage(const QString& text) {
+    if (messageBox_) messageBox_->showMessage(text);
+}
+
+void MainWindow::closeCommand() {
+    if (exitDialog_) exitDialog_->ask();
+}
+
+void MainWindow::exitCleanup() {
+    exitTimer_->stop();
+    summaryTimer_->stop();
+    cleanWorkingTreeAtExit(paths_);
+    close();
+}
+
+bool MainWindow::summaryTimerActive() const { return summaryTimer_->isActive(); }
+
+QPushButton* MainWindow::commandButton(const QString& caption) const {
+    for (QPushButton* b : commands_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QString MainWindow::infoText(const QString& labelName) const {
+    auto it = infoLabels_.find(labelName);
+    return it == infoLabels_.end() ? QString() : it->second->text();
+}
+
+void MainWindow::refreshSummary() {
+    const SettingsSummary s = summarizeSettings(board_);
+    auto set = [this](const char* name, const QString& text) {
+        QLabel* l = infoLabels_[QString::fromLatin1(name)];
+        if (l && l->text() != text) l->setText(text);
+    };
+    set("Label_youbian_xiangpianshuliang_2", QString::number(s.photos));
+    set("Label_youbian_yinyue_2", QString::number(s.music));
+    set("Label_youbian_geci_2", QString::number(s.lyrics));
+    set("Label_youbian_wenzitexiao_2", QString::number(s.textEffects));
+    set("Label_youbian_huamiantexiao_2", QString::number(s.pictureEffects));
+    if (s.quality) set("Label_youbian_huamianzhiliang_2", *s.quality);
+    if (s.tvSystem) set("Label_youbian_dianshizhishi_2", *s.tvSystem);
+    if (s.length) set("Label_youbian_xiangcechangdu_2", *s.length);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (started_) return;
+    started_ = true;
+    // Run inside the event loop, so that ending the process from the
+    // start-up reaches a running loop.
+    QTimer::singleShot(0, this, [this] { runStartup(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // Any close request ends the program at once; the orderly exit has
+    // cleaned up before it asks to close.
+    e->accept();
+    endProcess(0);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeWidgets();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), skin::dialogBackground());
+    const QRect title = layout_.titleLeft.united(layout_.titleMiddle).united(layout_.closeButton);
+    skin::paintTitleStrip(p, QRect(0, 0, width(), title.height()));
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("黑体"));
+    f.setPixelSize(18);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(44, 0, 280, title.height()), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    skin::paintCloseGlyph(p, layout_.closeButton, hover_ == kClose, pressed_ == kClose);
+    skin::paintFullScreenGlyph(p, layout_.fullScreenButton, hover_ == kFullScreen, pressed_ == kFullScreen);
+    skin::paintRestoreGlyph(p, layout_.restoreButton, hover_ == kRestore, pressed_ == kRestore);
+    skin::paintStartGlyph(p, layout_.startButton, hover_ == kStart, pressed_ == kStart);
+    const QRect bottom = layout_.bottomLeft.united(layout_.bottomUnderColumn);
+    skin::paintTitleStrip(p, QRect(0, bottom.top(), width(), bottom.height()));
+    p.setPen(skin::panelBorder());
+    for (QFrame* panel : infoPanels_)
+        if (panel->isVisible()) p.drawRect(panel->geometry().adjusted(-1, -1, 0, 0));
+}
+
+MainWindow::TitleButton MainWindow::titleButtonAt(const QPoint& pos) const {
+    if (layout_.closeHot.contains(pos) || layout_.closeButton.contains(pos)) return kClose;
+    if (layout_.fullScreenHot.contains(pos) || layout_.fullScreenButton.contains(pos)) return kFullScreen;
+    if (layout_.restoreHot.contains(pos) || layout_.restoreButton.contains(pos)) return kRestore;
+    if (layout_.startHot.contains(pos) || layout_.startButton.contains(pos)) return kStart;
+    return kNone;
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint pos = e->position().toPoint();
+    pressed_ = titleButtonAt(pos);
+    if (pressed_ != kNone) {
+        update();
+        return;
+    }
+    if (layout_.titleMiddle.contains(pos) || layout_.titleLeft.contains(pos)) {
+        if (windowHandle() && windowHandle()->startSystemMove()) return;
+        dragging_ = true;
+        dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    const TitleButton over = titleButtonAt(e->position().toPoint());
+    if (over != hover_) {
+        hover_ = over;
+        update();
+    }
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    const TitleButton released = titleButtonAt(e->position().toPoint());
+    const TitleButton pressed = pressed_;
+    pressed_ = kNone;
+    update();
+    if (released == kNone || released != pressed) return;
+    switch (released) {
+        case kClose: closeCommand(); break;
+        case kFullScreen: applyLayout(LayoutMode::FullScreen); break;
+        case kRestore: applyLayout(LayoutMode::Restore); break;
+        case kStart: applyLayout(LayoutMode::Start); break;
+        case kNone: break;
+    }
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!layout_.titleMiddle.contains(e->position().toPoint())) return;
+    const LayoutMode mode = board_.is(QStringLiteral("Edit_jiemian"), QStringLiteral("kaishibuju"))
+                                ? LayoutMode::FullScreen
+                                : LayoutMode::Start;
+    applyLayout(mode);
+    applyLayout(mode);
+}
+
+void MainWindow::leaveEvent(QEvent*) {
+    if (hover_ != kNone) {
+        hover_ = kNone;
+        update();
+    }
+}
+
+}  // namespace kvm

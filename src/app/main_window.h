@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+
+#include "app/board.h"
+#include "app/main_layout.h"
+#include "app/work_paths.h"
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QTimer;
+
+namespace kvm {
+
+class MessageBox;
+class ExitDialog;
+
+// "Kalvimo2017": the borderless main window. It owns the album's board and
+// tables; its widgets only show them and forward clicks to commands.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(const QString& programFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Board& board() { return board_; }
+    const WorkPaths& paths() const { return paths_; }
+
+    void setDialogs(MessageBox* messageBox, ExitDialog* exitDialog);
+
+    // The start-up run on first show: template library, layout, clean
+    // working tree, version label. False when the program must end.
+    bool runStartup();
+
+    // Commands of the title buttons.
+    void closeCommand();  // asks in the exit dialog
+    void applyLayout(LayoutMode mode);
+    // The clean-up after "确定", then the end of the process.
+    void exitCleanup();
+
+    // Ends the process; tests replace it.
+    std::function<void(int)> endProcess;
+    // How the screen size is found; tests replace it.
+    std::function<QSize()> screenSize;
+
+    QPushButton* commandButton(const QString& caption) const;
+    QString infoText(const QString& labelName) const;
+    bool summaryTimerActive() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    enum TitleButton { kNone = -1, kClose, kFullScreen, kRestore, kStart };
+    void buildWidgets();
+    void placeWidgets();
+    void refreshSummary();
+    void showArea(int area);
+    TitleButton titleButtonAt(const QPoint& pos) const;
+    void reportMessage(const QString& text);
+
+    Board board_;
+    WorkPaths paths_;
+    MessageBox* messageBox_ = nullptr;
+    ExitDialog* exitDialog_ = nullptr;
+    MainLayout layout_;
+    bool started_ = false;
+
+    std::vector<QPushButton*> commands_;
+    QFrame* mediaArea_ = nullptr;
+    std::array<QFrame*, 3> areaPanels_{};
+    std::array<QFrame*, 4> infoPanels_{};
+    std::array<QPushButton*, 4> bottomButtons_{};
+    QLabel* versionLabel_ = nullptr;
+    QLabel* iconImage_ = nullptr;
+    std::map<QString, QLabel*> infoLabels_;
+    QTimer* summaryTimer_ = nullptr;
+    QTimer* exitTimer_ = nullptr;
+
+    TitleButton hover_ = kNone;
+    TitleButton pressed_ = kNone;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+}  // namespace kvm

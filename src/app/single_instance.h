@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace kvm {
+
+// Keeps a second copy of the program (or the batch tool) from working on the
+// same program folder at once. The lock is a file holding the owner's process
+// id, so a lock left by a crashed run is recognised as stale and taken over.
+class SingleInstance {
+public:
+    // The lock file every copy uses unless a test names another one.
+    static QString defaultLockPath();
+
+    explicit SingleInstance(QString lockPath = defaultLockPath());
+    ~SingleInstance();
+
+    // True when this process now holds the lock; false when another live
+    // process holds it. Returns at once.
+    bool acquire();
+    bool held() const { return held_; }
+    void release();
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    bool held_ = false;
+};
+
+}  // namespace kvm

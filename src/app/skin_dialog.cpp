@@ -1,0 +1,105 @@
+#include "app/skin_dialog.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/main_layout.h"
+#include "app/skin_palette.h"
+
+namespace kvm {
+
+SkinDialog::SkinDialog(const QString& className, const QString& caption, QSize clientSize, QWidget* parent)
+    : QDialog(parent), className_(className), board_(className) {
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(caption);
+    setFixedSize(clientSize);
+    setMouseTracking(true);
+    setModal(true);
+}
+
+QRect SkinDialog::closeRect() const {
+    DialogFrameInput in;
+    in.width = width();
+    in.height = height();
+    return layoutDialogFrame(in).closeHot;
+}
+
+void SkinDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void SkinDialog::paintEvent(QPaintEvent*) {
+    DialogFrameInput in;
+    in.width = width();
+    in.height = height();
+    const DialogFrame frame = layoutDialogFrame(in);
+    QPainter p(this);
+    p.fillRect(rect(), skin::dialogBackground());
+    skin::paintTitleStrip(p, frame.left.united(frame.middle).united(frame.right));
+    p.fillRect(frame.bottom, skin::titleDark());
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.drawText(QRect(10, 10, width() - frame.right.width() - 20, 17), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+    skin::paintCloseGlyph(p, frame.right, closeState_ == CloseState::Hover, closeState_ == CloseState::Pressed);
+}
+
+void SkinDialog::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QDialog::mousePressEvent(e);
+    const QPoint pos = e->position().toPoint();
+    if (closeRect().contains(pos)) {
+        closeState_ = CloseState::Pressed;
+        update();
+        return;
+    }
+    DialogFrameInput in;
+    in.width = width();
+    in.height = height();
+    if (layoutDialogFrame(in).middle.contains(pos) || layoutDialogFrame(in).left.contains(pos)) {
+        if (windowHandle() && windowHandle()->startSystemMove()) return;
+        dragging_ = true;
+        dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+}
+
+void SkinDialog::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    if (dragging_) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    const CloseState next = closeRect().contains(pos)
+                                ? (e->buttons() & Qt::LeftButton ? CloseState::Pressed : CloseState::Hover)
+                                : CloseState::Normal;
+    if (next != closeState_) {
+        closeState_ = next;
+        update();
+    }
+}
+
+void SkinDialog::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    if (e->button() == Qt::LeftButton && closeState_ == CloseState::Pressed &&
+        closeRect().contains(e->position().toPoint())) {
+        closeState_ = CloseState::Hover;
+        update();
+        closeCommand();
+    }
+}
+
+void SkinDialog::leaveEvent(QEvent*) {
+    if (closeState_ != CloseState::Normal) {
+        closeState_ = CloseState::Normal;
+        update();
+    }
+}
+
+}  // namespace kvm

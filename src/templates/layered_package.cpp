@@ -1,0 +1,144 @@
+#include "templates/layered_package.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <zlib.h>
+
+namespace kvm::package {
+
+namespace {
+
+bool readAll(const QString& path, QByteArray* data, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    *data = f.readAll();
+    return true;
+}
+
+bool writeAll(const QString& path, const QByteArray& data, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+QByteArray wrapLayer(const QByteArray& plain) {
+    if (plain.isEmpty()) return plain;
+    uLongf bound = compressBound(static_cast<uLong>(plain.size()));
+    QByteArray out(static_cast<qsizetype>(4 + bound), Qt::Uninitialized);
+    const quint32 n = static_cast<quint32>(plain.size());
+    out[0] = static_cast<char>(n & 0xff);
+    out[1] = static_cast<char>((n >> 8) & 0xff);
+    out[2] = static_cast<char>((n >> 16) & 0xff);
+    out[3] = static_cast<char>((n >> 24) & 0xff);
+    compress2(reinterpret_cast<Bytef*>(out.data() + 4), &bound, reinterpret_cast<const Bytef*>(plain.constData()),
+              static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
+    out.truncate(static_cast<qsizetype>(4 + bound));
+    return out;
+}
+
+bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error) {
+    if (layered.isEmpty()) {
+        plain->clear();
+        return true;
+    }
+    if (layered.size() < 4) {
+        setError(error, QStringLiteral("layer header is shorter than 4 bytes"));
+        return false;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(layered.constData());
+    const quint32 length = quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+    if (length > kMaxLayerSize) {
+        setError(error, QStringLiteral("layer announces %1 bytes, more than a package may hold").arg(length));
+        return false;
+    }
+    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        setError(error, QStringLiteral("zlib could not start"));
+        return false;
+    }
+    zs.next_in = const_cast<Bytef*>(b + 4);
+    zs.avail_in = static_cast<uInt>(layered.size() - 4);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = length;
+    int rc = Z_OK;
+    while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+    const uLong produced = zs.total_out;
+    inflateEnd(&zs);
+    if (rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR || rc == Z_NEED_DICT) {
+        setError(error, QStringLiteral("damaged zlib data in layer"));
+        return false;
+    }
+    if (produced < length) {
+        setError(error, QStringLiteral("layer is truncated: %1 of %2 bytes").arg(produced).arg(length));
+        return false;
+    }
+    *plain = std::move(out);
+    return true;
+}
+
+QByteArray wrap(const QByteArray& plain, int depth) {
+    QByteArray data = plain;
+    for (int i = 0; i < depth; ++i) data = wrapLayer(data);
+    return data;
+}
+
+bool unwrap(const QByteArray& layered, int depth, QByteArray* plain, QString* error) {
+    QByteArray data = layered;
+    for (int i = 0; i < depth; ++i) {
+        QByteArray next;
+        if (!unwrapLayer(data, &next, error)) {
+            if (error) *error = QStringLiteral("layer %1 of %2: %3").arg(i + 1).arg(depth).arg(*error);
+            return false;
+        }
+        data = std::move(next);
+    }
+    *plain = std::move(data);
+    return true;
+}
+
+bool expandFile(const QString& source, const QString& scratch, const QString& destination, int depth,
+                QString* error) {
+    if (QFileInfo::exists(scratch)) QFile::remove(scratch);
+    if (QFileInfo::exists(destination)) QFile::remove(destination);
+    QByteArray data;
+    if (!readAll(source, &data, error)) return false;
+    auto fail = [&](const QString& why) {
+        QFile::remove(scratch);
+        QFile::remove(destination);
+        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        return false;
+    };
+    if (depth <= 0) return writeAll(destination, data, error) ? true : fail(error ? *error : QString());
+    for (int layer = 1; layer <= depth; ++layer) {
+        QByteArray next;
+        QString why;
+        if (!unwrapLayer(data, &next, &why))
+            return fail(QStringLiteral("layer %1 of %2: %3").arg(layer).arg(depth).arg(why));
+        const QString& target = layer == depth ? destination : scratch;
+        if (!writeAll(target, next, &why)) return fail(why);
+        if (layer < depth && !readAll(scratch, &data, &why)) return fail(why);
+    }
+    QFile::remove(scratch);
+    return true;
+}
+
+bool packFile(const QString& source, const QString& destination, int depth, QString* error) {
+    QByteArray data;
+    if (!readAll(source, &data, error)) return false;
+    return writeAll(destination, wrap(data, depth), error);
+}
+
+}  // namespace kvm::package

@@ -1,0 +1,22 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kvm::test {
+
+ProgramFolder::ProgramFolder() { dir_.setAutoRemove(true); }
+
+QString ProgramFolder::path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+
+void ProgramFolder::write(const QString& relative, const QByteArray& content) const {
+    const QString p = path(relative);
+    QDir().mkpath(QFileInfo(p).path());
+    QFile f(p);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
+}
+
+bool ProgramFolder::exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+
+}  // namespace kvm::test

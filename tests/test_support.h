@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kvm::test {
+
+// A throw-away program folder for one test.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    QString path(const QString& relative = QString()) const;
+    // Writes a file, creating its folders.
+    void write(const QString& relative, const QByteArray& content) const;
+    bool exists(const QString& relative) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace kvm::test
