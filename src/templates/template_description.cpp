@@ -1,0 +1,23 @@
+#include "templates/template_description.h"
+
+#include "app/ini_file.h"
+#include "templates/template_library.h"
+
+namespace kvm {
+
+QString TemplateDescription::toIniText() const {
+    IniFile ini;
+    ini.setValue(library::kMarkerSection, library::kMarkerKey, marker.isEmpty() ? library::kMarkerWord : marker);
+    const QString s = QStringLiteral("1");
+    ini.setValue(s, QStringLiteral("mblx"), type);
+    ini.setValue(s, QStringLiteral("mbfl"), category);
+    ini.setValue(s, QStringLiteral("xpsl"), slotCount);
+    ini.setValue(s, QStringLiteral("xpkd"), widths);
+    ini.setValue(s, QStringLiteral("xpgd"), heights);
+    ini.setValue(s, QStringLiteral("szhz"), orientations);
+    ini.setValue(s, QStringLiteral("xpjpgmc"), pictureNames);
+    ini.setValue(s, QStringLiteral("mbdx"), frameCount);
+    return ini.toText();
+}
+
+}  // namespace kvm
