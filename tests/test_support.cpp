@@ -20,3 +20,22 @@ void ProgramFolder::write(const QString& relative, const QByteArray& content) co
 bool ProgramFolder::exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
 
 }  // namespace kvm::test
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace kvm::test {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+}  // namespace kvm::test

@@ -20,3 +20,12 @@ private:
 };
 
 }  // namespace kvm::test
+
+#include <functional>
+
+namespace kvm::test {
+
+// Runs the event loop until the condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+}  // namespace kvm::test

@@ -1,0 +1,154 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/app_windows.h"
+#include "app/exit_dialog.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "templates/layered_package.h"
+#include "templates/template_description.h"
+#include "templates/template_library.h"
+#include "test_support.h"
+
+namespace kvm {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TemplateDescription d;
+        d.type = QStringLiteral("A");
+        d.slotCount = QStringLiteral("1");
+        d.widths = d.heights = QStringLiteral("|0|");
+        d.orientations = QStringLiteral("|heng|");
+        d.pictureNames = QStringLiteral("|picture_1|");
+        d.frameCount = QStringLiteral("120");
+        pf.write(library::kDescriptionFolder + QStringLiteral("/a.rar"), package::wrap(d.toIniText().toUtf8(), 23));
+        pf.write(library::kMovieFolder + QStringLiteral("/a.rar"), package::wrap("{}", 23));
+    }
+    void start() {
+        windows = createWindows(pf.path());
+        windows->main->screenSize = [] { return QSize(1366, 768); };
+        windows->main->endProcess = [this](int code) { endedWith.push_back(code); };
+        windows->messageBox->presenter = [this](const QString& text) { messages << text; };
+        startedOk = windows->main->runStartup();
+    }
+    test::ProgramFolder pf;
+    std::unique_ptr<AppWindows> windows;
+    std::vector<int> endedWith;
+    QStringList messages;
+    bool startedOk = false;
+};
+
+TEST_F(MainWindowTest, StartUpFillsTheLibraryLaysOutAndCleans) {
+    pf.write(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_1/w_j_1.rar"), "left over");
+    start();
+    ASSERT_TRUE(startedOk);
+    MainWindow& w = *windows->main;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kalvimo2017"));
+    EXPECT_EQ(w.board().table(library::kLandscapeTable).count(), 1);
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wj/tp_slt_1")));
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj")));
+    EXPECT_EQ(w.geometry(), QRect((1366 - 1043) / 2, (768 - 626) / 2, 1043, 626));
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_jiemian")), QStringLiteral("kaishibuju"));
+    const QStringList order = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效", "画面特效", "卡拉OK设置",
+                               "其它设置", "歌词制作", "VCD",      "SVCD",     "DVD",      "AVI",      "序列图"};
+    int top = -1;
+    for (const QString& caption : order) {
+        QPushButton* b = w.commandButton(caption);
+        ASSERT_NE(b, nullptr) << caption.toStdString();
+        EXPECT_GT(b->y(), top);
+        top = b->y();
+    }
+    auto* version = w.findChild<QLabel*>(QStringLiteral("Label_banbenleixing"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->pos(), QPoint(335, 22));
+    EXPECT_FALSE(version->text().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(endedWith.empty());
+}
+
+TEST_F(MainWindowTest, SummaryShowsCountsAndKeepsLabelsOnUnknownSettings) {
+    start();
+    MainWindow& w = *windows->main;
+    EXPECT_TRUE(w.summaryTimerActive());
+    w.board().table(QStringLiteral("ListView_daoruxiangpian")).addRow({"p1"});
+    w.board().table(QStringLiteral("ListView_daoruxiangpian")).addRow({"p2"});
+    w.board().table(QStringLiteral("ListView_Label")).addRow({"t"});
+    w.board().setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), QStringLiteral("NTSC"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return w.infoText(QStringLiteral("Label_youbian_xiangpianshuliang_2")) == QLatin1String("2") &&
+               w.infoText(QStringLiteral("Label_youbian_dianshizhishi_2")) == QStringLiteral("NTSC制式");
+    }));
+    EXPECT_EQ(w.infoText(QStringLiteral("Label_youbian_wenzitexiao_2")), QStringLiteral("1"));
+    EXPECT_EQ(w.infoText(QStringLiteral("Label_youbian_huamianzhiliang_2")), QStringLiteral("高清画质"));
+    w.board().setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), QStringLiteral("SECAM"));
+    test::waitUntil([] { return false; }, 120);
+    EXPECT_EQ(w.infoText(QStringLiteral("Label_youbian_dianshizhishi_2")), QStringLiteral("NTSC制式"));
+}
+
+TEST_F(MainWindowTest, ExitConfirmedCleansAndEndsWithCodeZero) {
+    start();
+    pf.write(QStringLiteral("pictrue/xiangpian_1pic.bmp"), "x");
+    pf.write(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0.rar"), "x");
+    ExitDialog& dialog = *windows->exitDialog;
+    QString asked;
+    QTimer::singleShot(0, &dialog, [&] {
+        asked = dialog.question();
+        dialog.confirm();
+    });
+    windows->main->closeCommand();
+    EXPECT_EQ(asked, QStringLiteral("确定要退出本软件吗？"));
+    ASSERT_TRUE(test::waitUntil([&] { return !endedWith.empty(); }));
+    EXPECT_EQ(endedWith.front(), 0);
+    EXPECT_FALSE(windows->main->summaryTimerActive());
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wj")));
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj")));
+    EXPECT_FALSE(pf.exists(QStringLiteral("pictrue/xiangpian_1pic.bmp")));
+    EXPECT_TRUE(pf.exists(library::kDescriptionFolder + QStringLiteral("/a.rar")));
+}
+
+TEST_F(MainWindowTest, ExitCancelledChangesNothing) {
+    start();
+    pf.write(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0.rar"), "x");
+    windows->main->board().table(QStringLiteral("ListView_daoruxiangpian")).addRow({"p1"});
+    ExitDialog& dialog = *windows->exitDialog;
+    QTimer::singleShot(0, &dialog, [&] { dialog.cancel(); });
+    windows->main->closeCommand();
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(endedWith.empty());
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0.rar")));
+    EXPECT_EQ(windows->main->board().table(QStringLiteral("ListView_daoruxiangpian")).count(), 1);
+    EXPECT_TRUE(windows->main->summaryTimerActive());
+}
+
+TEST_F(MainWindowTest, ClosingByAnotherRouteEndsWithoutCleanUp) {
+    start();
+    pf.write(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0.rar"), "x");
+    windows->main->close();
+    ASSERT_EQ(endedWith, std::vector<int>{0});
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0.rar")));
+}
+
+TEST_F(MainWindowTest, UnwritableWorkingFolderEndsWithAMessage) {
+    pf.write(QStringLiteral("smxcwjj/tp_wj"), "a file where a folder must go");
+    start();
+    EXPECT_FALSE(startedOk);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("tp_slt_1")));
+    ASSERT_EQ(endedWith.size(), 1u);
+    EXPECT_NE(endedWith[0], 0);
+}
+
+TEST_F(MainWindowTest, LibraryProblemsAreReportedOnceAndStartUpGoesOn) {
+    pf.write(library::kDescriptionFolder + QStringLiteral("/b.rar"), "broken");
+    pf.write(library::kMovieFolder + QStringLiteral("/b.rar"), "broken");
+    start();
+    EXPECT_TRUE(startedOk);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("b.rar")));
+    EXPECT_EQ(windows->main->board().table(library::kTemplateTable).count(), 1);
+}
+
+}  // namespace kvm
