@@ -20,9 +20,9 @@ QRect windowRectFor(LayoutMode mode, QSize screen);
 
 // Design heights of the information column's photo, music and lyric panels;
 // the layout stacks them but never resizes them.
-inline constexpr int kInfoPhotoHeight = 130;
-inline constexpr int kInfoMusicHeight = 170;
-inline constexpr int kInfoLyricHeight = 170;
+inline constexpr int kInfoPhotoHeight = 100;
+inline constexpr int kInfoMusicHeight = 140;
+inline constexpr int kInfoLyricHeight = 140;
 
 // Sizes of the pieces the layout places but does not choose.
 struct MainLayoutInput {

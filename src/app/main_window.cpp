@@ -140,7 +140,7 @@ void MainWindow::buildWidgets() {
             suffix->setFont(songFont(12));
             suffix->setGeometry(150, y, 24, 18);
             infoLabels_[QString::fromLatin1(line.valueName)] = value;
-            y += 21;
+            y += 20;
         }
         infoPanels_[i] = panel;
     }

@@ -50,6 +50,9 @@ void SkinDialog::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.drawText(QRect(10, 10, width() - frame.right.width() - 20, 17), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
     skin::paintCloseGlyph(p, frame.right, closeState_ == CloseState::Hover, closeState_ == CloseState::Pressed);
+    p.setPen(skin::titleDark());
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void SkinDialog::mousePressEvent(QMouseEvent* e) {

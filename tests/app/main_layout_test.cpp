@@ -92,10 +92,10 @@ TEST(MainLayoutTest, StartLayoutOn1366x768) {
 
     EXPECT_EQ(l.mediaArea, QRect(175, 60, 679, 526));
 
-    EXPECT_EQ(l.infoPhoto, QRect(856, 60, 185, 130));
-    EXPECT_EQ(l.infoMusic, QRect(856, 192, 185, 170));
-    EXPECT_EQ(l.infoLyric, QRect(856, 364, 185, 170));
-    EXPECT_EQ(l.infoOther, QRect(856, 536, 185, 49));
+    EXPECT_EQ(l.infoPhoto, QRect(856, 60, 185, 100));
+    EXPECT_EQ(l.infoMusic, QRect(856, 162, 185, 140));
+    EXPECT_EQ(l.infoLyric, QRect(856, 304, 185, 140));
+    EXPECT_EQ(l.infoOther, QRect(856, 446, 185, 139));
     EXPECT_TRUE(l.infoOtherVisible);
 
     EXPECT_EQ(l.bottomLeft, QRect(0, 586, 710, 40));
@@ -215,24 +215,24 @@ TEST(MainLayoutTest, OtherPanelFitsAboveTheMediaBottom) {
         int otherHeight;
         bool visible;
     };
-    // The panel starts at 536; the media area ends at H - 40.
+    // The panel starts at 446; the media area ends at H - 40.
     const Case cases[] = {
         {1080, false, 150, true},  // plenty of room: capped at 150
-        {727, false, 149, true},   // ends 1 px above: stretched to media bottom - 2
-        {726, false, 150, true},   // ends exactly on the media bottom: left alone
-        {725, false, 148, true},   // passes: shortened to end 1 px above
-        {626, false, 49, true},
-        {578, false, 1, true},
-        {577, false, 0, false},    // nothing left to show
-        {561, false, 0, false},
-        {561, true, 0, false},     // 1024 x 768 start layout
+        {637, false, 149, true},   // ends 1 px above: stretched to media bottom - 2
+        {636, false, 150, true},   // ends exactly on the media bottom: left alone
+        {635, false, 148, true},   // passes: shortened to end 1 px above
+        {626, false, 139, true},
+        {488, false, 1, true},
+        {487, false, 0, false},    // nothing left to show
+        {561, false, 74, true},
+        {561, true, 74, false},    // 1024 x 768 start layout
         {1080, true, 150, false},  // hidden stays hidden even with room
-        {700, true, 123, false},
+        {700, true, 150, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "H=" << c.height << " hide=" << c.hide);
         const MainLayout l = layoutFor(1043, c.height, 14, c.hide);
-        EXPECT_EQ(l.infoOther, QRect(856, 536, 185, c.otherHeight));
+        EXPECT_EQ(l.infoOther, QRect(856, 446, 185, c.otherHeight));
         EXPECT_EQ(l.infoOtherVisible, c.visible);
     }
 }
