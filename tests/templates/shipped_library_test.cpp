@@ -50,14 +50,14 @@ TEST(ShippedLibrary, DescriptionsMatchTheirMoviesAndCoverEveryKind) {
         const QStringList heights = slotItems(t.cell(r, kColHeights));
         const QStringList names = slotItems(t.cell(r, kColPictureNames));
         const QStringList orientations = slotItems(t.cell(r, kColOrientations));
-        const int slots = t.cell(r, kColSlotCount).toInt();
-        ASSERT_EQ(widths.size(), slots);
-        ASSERT_EQ(heights.size(), slots);
-        ASSERT_EQ(names.size(), slots);
-        ASSERT_EQ(orientations.size(), slots);
+        const int slotCount = t.cell(r, kColSlotCount).toInt();
+        ASSERT_EQ(widths.size(), slotCount);
+        ASSERT_EQ(heights.size(), slotCount);
+        ASSERT_EQ(names.size(), slotCount);
+        ASSERT_EQ(orientations.size(), slotCount);
 
         // Each slot picture is an image of the movie, in a box of the slot's size.
-        for (int k = 0; k < slots; ++k) {
+        for (int k = 0; k < slotCount; ++k) {
             EXPECT_EQ(names[k], QStringLiteral("picture_%1").arg(k + 1));
             QSize box(widths[k].toInt(), heights[k].toInt());
             if (box.isEmpty()) box = QSize(1920, 1080);
@@ -76,7 +76,7 @@ TEST(ShippedLibrary, DescriptionsMatchTheirMoviesAndCoverEveryKind) {
         EXPECT_TRUE(startsFromPicture0);
 
         const bool wholeFrame = widths.value(0) == QLatin1String("0");
-        kinds << QStringLiteral("%1 %2 %3").arg(slots).arg(t.cell(r, kColClass)).arg(slots == 1 ? (wholeFrame ? "whole" : "sized") : "");
+        kinds << QStringLiteral("%1 %2 %3").arg(slotCount).arg(t.cell(r, kColClass)).arg(slotCount == 1 ? (wholeFrame ? "whole" : "sized") : "");
     }
     for (const char* needed : {"1 heng whole", "1 shu whole", "1 shuheng whole", "1 heng sized", "1 shu sized",
                                "1 shuheng sized", "2 heng ", "2 shu ", "3 heng ", "3 shu "})
