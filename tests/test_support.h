@@ -29,3 +29,8 @@ namespace kvm::test {
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 }  // namespace kvm::test
+
+#include <ostream>
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -8,4 +8,7 @@ class Board;
 // extensions, the album-setting defaults and the layout mode.
 void defineMainBoard(Board& main);
 
+// Design texts of the add-photos window's fields.
+void defineAddPhotosBoard(Board& window);
+
 }  // namespace kvm

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace kvm::photos {
+
+// EXIF orientation 1-8 of a JPEG (1 when absent or unreadable).
+int exifOrientation(const QByteArray& jpeg);
+
+// What the import needs to know of a photo before it changes the album.
+struct PhotoHeader {
+    QSize stored;        // as the pixels are stored
+    QSize upright;       // after the EXIF orientation
+    int orientation = 1;
+    bool cmyk = false;
+};
+
+// Reads the header; false with a reason when the data is not a JPEG.
+bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error);
+
+// Decodes the photo upright, at the smallest DCT scale whose result is at
+// least `atLeast` (upright pixels) in both directions, or at full size.
+// Damaged or truncated data is an error, never a partial picture.
+QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error);
+
+// Reads a file into memory; false when it cannot be read.
+bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
+
+}  // namespace kvm::photos

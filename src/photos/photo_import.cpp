@@ -1,0 +1,254 @@
+#include "photos/photo_import.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <map>
+
+#include "app/board.h"
+#include "app/folder_ops.h"
+#include "app/ini_file.h"
+#include "app/working_tree.h"
+#include "app/work_paths.h"
+#include "photos/image_processor.h"
+#include "photos/jpeg_photo.h"
+#include "photos/photo_columns.h"
+#include "templates/layered_package.h"
+#include "templates/matching.h"
+
+namespace kvm::photos {
+
+namespace {
+
+const QString kTileFolder = QStringLiteral("smxcwjj/tp_wj/tp_slt_1/");
+
+QString asciiLower(const QString& s) {
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() < 128) c = c.toLower();
+    return out;
+}
+
+}  // namespace
+
+CropSettings cropSettingsFrom(const Board& otherSettings) {
+    CropSettings s;
+    s.landscapeFullScreen = otherSettings.text(kLandscapeFullScreenField) != QLatin1String("False");
+    s.portraitZoomed = otherSettings.text(kPortraitZoomedField) != QLatin1String("False");
+    return s;
+}
+
+QString ImportResult::message() const {
+    QStringList lines;
+    if (!skipped.isEmpty()) {
+        lines << QStringLiteral("以下文件没有添加：");
+        lines << skipped;
+    }
+    lines << problems;
+    return lines.join(QLatin1Char('\n'));
+}
+
+PhotoImport::PhotoImport(Board& main, Board& window, const WorkPaths& paths, DrawSource& draws, CropSettings crop)
+    : main_(main), window_(window), paths_(paths), draws_(draws), crop_(crop) {}
+
+void PhotoImport::step() {
+    ++position_;
+    if (progress) progress(std::min(position_, maximum_), maximum_);
+    if (pump) pump();
+}
+
+ImportResult PhotoImport::run(const QStringList& files) {
+    ImportResult result;
+    Table& processing = main_.table(kProcessingTable);
+    Table& photos = main_.table(kPhotoTable);
+    processing.clear();
+    position_ = 0;
+
+    // Every file is read and decoded before the album changes, so a damaged
+    // file is turned away whole. The small decode also gives the tile.
+    const int box = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt() - 30);
+    std::map<QString, QImage> thumbnails;
+    for (const QString& file : files) {
+        if (pump) pump();
+        const QString name = QFileInfo(file).fileName();
+        QByteArray bytes;
+        PhotoHeader header;
+        QString error;
+        if (!readFileBytes(file, &bytes, &error) || !readJpegHeader(bytes, &header, &error)) {
+            result.skipped << QStringLiteral("%1：%2").arg(name, error);
+            continue;
+        }
+        const QSize thumbSize = thumbnailSize(header.upright, box);
+        const QImage decoded = decodeJpeg(bytes, header, thumbSize, &error);
+        if (decoded.isNull()) {
+            result.skipped << QStringLiteral("%1：%2").arg(name, error);
+            continue;
+        }
+        thumbnails[file] = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QSize s = header.upright;
+        QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
+                        QLatin1Char('.') + QFileInfo(file).suffix(), QString::number(s.width()),
+                        QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
+        for (int i = 0; i < 13; ++i) row << QString();
+        processing.addRow(row);
+    }
+    const int n = processing.count();
+    if (n == 0) return result;
+    maximum_ = 4 * n;
+    if (progress) progress(0, maximum_);
+    if (photos.count() == 0) window_.setText(matching::kFirstImport, QStringLiteral("kai"));
+
+    matching::buildCandidateTables(main_, n);
+    const int before = photos.count();
+    for (const QString& path : matching::matchPhotos(main_, draws_, [this] { step(); }))
+        result.skipped << QStringLiteral("%1：没有适合这张相片方向的模板").arg(QFileInfo(path).fileName());
+    result.problems << matching::prepareTemplateFolders(main_, window_, paths_, pump);
+    step();
+
+    for (int r = before; r < photos.count(); ++r) {
+        if (photos.cell(r, kTileState) != kNotDone) continue;
+        makeTile(r, thumbnails[photos.cell(r, kPath)]);
+        photos.setCell(r, kTileState, kDone);
+        step();
+    }
+    for (int r = before; r < photos.count(); ++r) {
+        if (photos.cell(r, kCropState) != kNotDone) continue;
+        QString error;
+        if (!makeCrop(r, &error)) result.problems << error;
+        photos.setCell(r, kCropState, kDone);
+        step();
+    }
+    rebuildPhotoList(main_);
+    result.added = photos.count() - before;
+    return result;
+}
+
+bool PhotoImport::makeTile(int row, const QImage& thumbnail) {
+    const Table& photos = main_.table(kPhotoTable);
+    const int number = row + 1;
+    const int tile = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
+    const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
+    QDir().mkpath(paths_.path(kTileFolder));
+    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return false;
+    const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
+    if (photoSize != thumbnail.size()) {
+        if (QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir())
+            thumbnail.save(paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number)), "BMP");
+        if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir())
+            thumbnail.save(paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number)), "BMP");
+    }
+
+    // The stock frame and background, expanded for this tile.
+    const QString frame = paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
+    const QString background = paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
+    package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")),
+                        paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_02.rar")), frame, package::kStockPictureDepth,
+                        nullptr);
+    package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")),
+                        paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_12.rar")), background,
+                        package::kStockPictureDepth, nullptr);
+
+    ImageProcessor tp;
+    const QString resizedBackground = paths_.path(QStringLiteral("smxcwjj/tp_slt_tp_0_1.png"));
+    if (tp.open(background)) tp.resizeAndSave(paths_.path(QStringLiteral("smxcwjj/")), tile, tile);
+    tp.openCanvas(resizedBackground, QSize(tile, tile));
+    tp.prepare();
+    QFile::remove(resizedBackground);
+    const TilePlacement place = tilePlacement(thumbnail.size(), tp.canvasWidth());
+    const QRect& pic = place.picture;
+    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
+    tp.drawPicture(frame, place.frame.x(), place.frame.y(), place.frame.width(), place.frame.height());
+    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
+    tp.XTextFont = QStringLiteral("宋体");
+    tp.XTextSize = 12;
+    tp.XTextColor = QColor(255, 255, 255);
+    QFont measure(QStringLiteral("宋体"));
+    measure.setPixelSize(11);
+    const QString name = photos.cell(row, kName);
+    const int width = QFontMetrics(measure).horizontalAdvance(name);
+    tp.drawText(width < tile ? tile / 2 - width / 2 : 0, tile - 13, name);
+    const bool saved = tp.save(paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number)));
+    QFile::remove(frame);
+    QFile::remove(background);
+    return saved;
+}
+
+bool PhotoImport::makeCrop(int row, QString* error) {
+    const Table& photos = main_.table(kPhotoTable);
+    const QString file = photos.cell(row, kPath);
+    QByteArray bytes;
+    PhotoHeader header;
+    if (!readFileBytes(file, &bytes, error) || !readJpegHeader(bytes, &header, error)) {
+        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
+        return false;
+    }
+    const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
+    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop_);
+    const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
+    if (decoded.isNull()) {
+        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
+        return false;
+    }
+    QImage canvas(plan.canvas, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage drawn = decoded.size() == plan.drawn
+                                 ? decoded
+                                 : decoded.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        p.drawImage(0, 0, drawn);
+    }
+    const QString prefix = window_.text(matching::kFolderPrefix);
+    const QString target = prefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
+                           paths_.extension(2);
+    if (!canvas.save(target, "JPG", 90)) {
+        *error = QStringLiteral("无法写入相片：%1").arg(target);
+        return false;
+    }
+    if (pump) pump();
+    return true;
+}
+
+void rebuildPhotoList(Board& main) {
+    Table& photos = main.table(kPhotoTable);
+    Table& list = main.table(kPhotoList);
+    list.captions = photoListCaptions();
+    photos.captions = photoTableCaptions();
+    list.clear();
+    for (int r = 0; r < photos.count(); ++r) {
+        photos.setCell(r, kNumber, QString::number(r + 1));
+        list.addRow({QString::number(r + 1), photos.cell(r, kName), asciiLower(photos.cell(r, kExtension)),
+                     photos.cell(r, kWidth), photos.cell(r, kHeight),
+                     photos.cell(r, kOrientation) == kLandscape ? QStringLiteral("横照片") : QStringLiteral("竖照片"),
+                     QStringLiteral("已绑定"), asciiLower(photos.cell(r, kPath))});
+    }
+}
+
+void copyFirstPhotoToExportFolders(Board& main, const WorkPaths& paths) {
+    const Table& photos = main.table(kPhotoTable);
+    if (photos.count() == 0) return;
+    const QString source = photos.cell(0, kPath);
+    const QString fileName = photos.cell(0, kName) + photos.cell(0, kExtension);
+    if (!isPlainFileName(fileName)) return;
+    if (QFileInfo(paths.path(QStringLiteral("file"))).isDir()) {
+        QFile::remove(paths.path(QStringLiteral("file/")) + fileName);
+        QFile::copy(source, paths.path(QStringLiteral("file/")) + fileName);
+    }
+    if (QFileInfo(paths.path(QStringLiteral("folder"))).isDir()) {
+        IniFile ini;
+        ini.setValue(QStringLiteral("folder"), QStringLiteral("folder"), photos.cell(0, kName));
+        ini.save(paths.path(QStringLiteral("folder/folder.ini")));
+        const QString copyFolder = paths.path(QStringLiteral("folder/")) + photos.cell(0, kName);
+        if (isPlainFileName(photos.cell(0, kName))) {
+            QDir().mkpath(copyFolder);
+            QFile::remove(copyFolder + QLatin1Char('/') + fileName);
+            QFile::copy(source, copyFolder + QLatin1Char('/') + fileName);
+        }
+    }
+}
+
+}  // namespace kvm::photos

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "photos/crop_geometry.h"
+
+namespace kvm {
+
+class Board;
+class DrawSource;
+class WorkPaths;
+
+namespace photos {
+
+// Names of the crop choices on the other-settings dialog's board ("True" or
+// "False"); photo import reads them.
+inline const QString kLandscapeFullScreenField = QStringLiteral("RadioButton_heng_quanping");
+inline const QString kPortraitZoomedField = QStringLiteral("RadioButton_shu_jubufangda");
+CropSettings cropSettingsFrom(const Board& otherSettings);
+
+struct ImportResult {
+    int added = 0;
+    // One line per file that did not become part of the album, with why.
+    QStringList skipped;
+    // Problems with the program's own files (templates).
+    QStringList problems;
+    // The message for the user, empty when everything went in.
+    QString message() const;
+};
+
+// The whole "添加相片" import over the boards: headers, matching, template
+// folders, tiles, crops and the photo list. `progress` gets (position,
+// maximum) after every step; `pump` lets a window repaint.
+class PhotoImport {
+public:
+    PhotoImport(Board& main, Board& window, const WorkPaths& paths, DrawSource& draws, CropSettings crop);
+
+    std::function<void(int position, int maximum)> progress;
+    std::function<void()> pump;
+
+    ImportResult run(const QStringList& files);
+
+private:
+    void step();
+    bool makeTile(int row, const QImage& thumbnail);
+    bool makeCrop(int row, QString* error);
+
+    Board& main_;
+    Board& window_;
+    const WorkPaths& paths_;
+    DrawSource& draws_;
+    CropSettings crop_;
+    int position_ = 0;
+    int maximum_ = 0;
+};
+
+// Rebuilds the visible photo list from the photo table and numbers the
+// photo table 1 ... N.
+void rebuildPhotoList(Board& main);
+
+// After an import: copies the first photo into "file/" and "folder/" when
+// those export folders exist, and writes "folder/folder.ini".
+void copyFirstPhotoToExportFolders(Board& main, const WorkPaths& paths);
+
+}  // namespace photos
+}  // namespace kvm
