@@ -1,0 +1,189 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+#include "app/board.h"
+#include "app/main_board.h"
+#include "app/work_paths.h"
+#include "app/working_tree.h"
+#include "photo_fixtures.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_import.h"
+#include "templates/draw_source.h"
+#include "templates/layered_package.h"
+#include "templates/matching.h"
+#include "templates/template_description.h"
+#include "templates/template_library.h"
+#include "test_support.h"
+
+namespace kvm {
+
+using namespace photos;
+
+namespace {
+
+QImage readPicture(const QString& path) {
+    QImageReader r(path);
+    r.setDecideFormatFromContent(true);
+    return r.read();
+}
+
+}  // namespace
+
+class PhotoImportTest : public ::testing::Test {
+protected:
+    test::ProgramFolder pf;
+    WorkPaths paths{pf.path()};
+    Board main{QStringLiteral("TForm1")};
+    Board window{QStringLiteral("TMainForm")};
+    RandomDraws draws{7};
+
+    void SetUp() override {
+        defineMainBoard(main);
+        defineAddPhotosBoard(window);
+        addTemplate(QStringLiteral("a.rar"), QStringLiteral("|heng|"), QStringLiteral("|0|"), QStringLiteral("|0|"));
+        addTemplate(QStringLiteral("b.rar"), QStringLiteral("|shu|"), QStringLiteral("|600|"), QStringLiteral("|900|"));
+        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{\"ending\":1}", 23));
+        library::load(main, paths);
+    }
+    void addTemplate(const QString& name, const QString& szhz, const QString& w, const QString& h) {
+        TemplateDescription d;
+        d.type = name;
+        d.slotCount = QStringLiteral("1");
+        d.widths = w;
+        d.heights = h;
+        d.orientations = szhz;
+        d.pictureNames = QStringLiteral("|picture_1|");
+        d.frameCount = QStringLiteral("120");
+        pf.write(library::kDescriptionFolder + QLatin1Char('/') + name, package::wrap(d.toIniText().toUtf8(), 23));
+        pf.write(library::kMovieFolder + QLatin1Char('/') + name, package::wrap("{\"movie\":\"" + name.toUtf8() + "\"}", 23));
+    }
+    QString photo(const QString& name, const QByteArray& bytes) {
+        const QString path = pf.path(QStringLiteral("in/") + name);
+        test::writeFile(path, bytes);
+        return path;
+    }
+    ImportResult import(const QStringList& files) {
+        PhotoImport run(main, window, paths, draws, CropSettings{});
+        int last = -1, maximum = -1;
+        run.progress = [&](int position, int max) {
+            EXPECT_GE(position, last);
+            last = position;
+            maximum = max;
+        };
+        ImportResult r = run.run(files);
+        if (r.added > 0) EXPECT_LE(last, maximum);
+        return r;
+    }
+    const Table& photos() { return main.table(kPhotoTable); }
+    QString slotPicture(int row) {
+        return pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/%2.rar")
+                           .arg(photos().cell(row, kFolder), photos().cell(row, kSlotPicture)));
+    }
+};
+
+TEST_F(PhotoImportTest, ImportsEveryKindOfJpegAndTurnsAwayBrokenFiles) {
+    using test::JpegKind;
+    const QByteArray good = test::makeJpeg({640, 480});
+    const QStringList files = {
+        photo(QStringLiteral("wide.jpg"), test::makeJpeg({4000, 3000})),
+        photo(QStringLiteral("tall.JPG"), test::makeJpeg({900, 1200}, JpegKind::Progressive)),
+        photo(QStringLiteral("gray.jpg"), test::makeJpeg({800, 600}, JpegKind::Grayscale)),
+        photo(QStringLiteral("cmyk.jpg"), test::makeJpeg({640, 480}, JpegKind::Cmyk)),
+        photo(QStringLiteral("turned.jpg"), test::makeJpeg({1200, 800}, JpegKind::Baseline, 6)),
+        photo(QStringLiteral("春天.jpg"), good),
+        photo(QStringLiteral("empty.jpg"), QByteArray()),
+        photo(QStringLiteral("cut.jpg"), good.left(good.size() / 2)),
+        photo(QStringLiteral("text.jpg"), "just some text"),
+        pf.path(QStringLiteral("in/missing.jpg")),
+    };
+    const ImportResult r = import(files);
+    EXPECT_EQ(r.added, 6);
+    ASSERT_EQ(r.skipped.size(), 4) << r.message().toStdString();
+    for (const char* bad : {"empty.jpg", "cut.jpg", "text.jpg", "missing.jpg"})
+        EXPECT_TRUE(r.message().contains(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(r.problems.isEmpty()) << r.message().toStdString();
+
+    ASSERT_EQ(photos().count(), 6);
+    struct Expect {
+        const char* name;
+        const char* ext;
+        int w, h;
+        QString orientation;
+    };
+    const Expect expect[] = {{"wide", ".jpg", 4000, 3000, kLandscape}, {"tall", ".JPG", 900, 1200, kPortrait},
+                             {"gray", ".jpg", 800, 600, kLandscape},   {"cmyk", ".jpg", 640, 480, kLandscape},
+                             {"turned", ".jpg", 800, 1200, kPortrait}, {"春天", ".jpg", 640, 480, kLandscape}};
+    for (int r = 0; r < 6; ++r) {
+        SCOPED_TRACE(expect[r].name);
+        EXPECT_EQ(photos().cell(r, kNumber), QString::number(r + 1));
+        EXPECT_EQ(photos().cell(r, kName), QString::fromUtf8(expect[r].name));
+        EXPECT_EQ(photos().cell(r, kExtension), QString::fromUtf8(expect[r].ext));
+        EXPECT_EQ(photos().cell(r, kWidth), QString::number(expect[r].w));
+        EXPECT_EQ(photos().cell(r, kHeight), QString::number(expect[r].h));
+        EXPECT_EQ(photos().cell(r, kOrientation), expect[r].orientation);
+        EXPECT_EQ(photos().cell(r, kTileState), kDone);
+        EXPECT_EQ(photos().cell(r, kCropState), kDone);
+
+        const QImage tile = readPicture(pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_%1.png").arg(r + 1)));
+        EXPECT_EQ(tile.size(), QSize(180, 180));
+        const QImage crop = readPicture(slotPicture(r));
+        const bool landscape = expect[r].orientation == kLandscape;
+        // Landscape photos fill a whole frame; portrait ones a 600 x 900 slot.
+        EXPECT_EQ(crop.size(), landscape ? QSize(1920, 1080) : QSize(600, 900));
+    }
+    EXPECT_EQ(main.table(kPhotoList).cell(1, 2), QStringLiteral(".jpg"));
+    EXPECT_EQ(main.table(kPhotoList).cell(1, 5), QStringLiteral("竖照片"));
+
+    // The turned photo is upright: what was its left half is now on top.
+    const QImage turned = readPicture(slotPicture(4));
+    EXPECT_GT(turned.pixelColor(300, 100).red(), 150);
+    EXPECT_GT(turned.pixelColor(300, 800).blue(), 150);
+    // The CMYK photo keeps its colours.
+    const QImage cmyk = readPicture(slotPicture(3));
+    EXPECT_GT(cmyk.pixelColor(200, 200).red(), 150);
+    EXPECT_LT(cmyk.pixelColor(200, 200).blue(), 100);
+
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_zuihou/w_j_zuihou.rar")));
+    EXPECT_EQ(window.text(matching::kFolderPrefix), pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_")));
+    EXPECT_EQ(window.text(matching::kFirstImport), QStringLiteral("guan"));
+}
+
+TEST_F(PhotoImportTest, SecondImportAppendsWithoutTouchingEarlierPhotos) {
+    import({photo(QStringLiteral("a.jpg"), test::makeJpeg({800, 600})), photo(QStringLiteral("b.jpg"), test::makeJpeg({600, 800}))});
+    const QStringList first = photos().row(0);
+    const QString firstCrop = slotPicture(0);
+    import({photo(QStringLiteral("c.jpg"), test::makeJpeg({800, 600}))});
+    ASSERT_EQ(photos().count(), 3);
+    EXPECT_EQ(photos().row(0), first);
+    EXPECT_TRUE(QFileInfo::exists(firstCrop));
+    EXPECT_EQ(photos().cell(2, kFolder), QStringLiteral("3"));
+    EXPECT_EQ(photos().cell(2, kNumber), QStringLiteral("3"));
+    EXPECT_EQ(main.table(kPhotoList).count(), 3);
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_3.png")));
+}
+
+TEST_F(PhotoImportTest, NothingReadableChangesNothing) {
+    const ImportResult r = import({photo(QStringLiteral("x.jpg"), "nope")});
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(photos().count(), 0);
+    EXPECT_FALSE(r.message().isEmpty());
+}
+
+TEST_F(PhotoImportTest, ExportFoldersGetTheFirstPhoto) {
+    QDir().mkpath(pf.path(QStringLiteral("pictrue")));
+    QDir().mkpath(pf.path(QStringLiteral("file")));
+    QDir().mkpath(pf.path(QStringLiteral("folder")));
+    import({photo(QStringLiteral("big.jpg"), test::makeJpeg({1600, 1200})), photo(QStringLiteral("small.jpg"), test::makeJpeg({120, 100}))});
+    copyFirstPhotoToExportFolders(main, paths);
+    EXPECT_TRUE(pf.exists(QStringLiteral("pictrue/xiangpian_1pic.bmp")));
+    EXPECT_FALSE(pf.exists(QStringLiteral("pictrue/xiangpian_2pic.bmp")));  // not scaled: no copy
+    EXPECT_FALSE(pf.exists(QStringLiteral("tupian")));
+    EXPECT_TRUE(pf.exists(QStringLiteral("file/big.jpg")));
+    EXPECT_TRUE(pf.exists(QStringLiteral("folder/big/big.jpg")));
+    EXPECT_EQ(exportFolderIniValue(paths), QStringLiteral("big"));
+}
+
+}  // namespace kvm
