@@ -12,7 +12,18 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
 #include "app/exit_dialog.h"
+#include "panels/table_model.h"
+#include "photos/add_photos_window.h"
+#include "photos/photo_columns.h"
+#include "templates/draw_source.h"
 #include "app/main_board.h"
 #include "app/message_box.h"
 #include "app/skin_palette.h"
@@ -46,6 +57,16 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     setObjectName(QStringLiteral("TForm1"));
     setMouseTracking(true);
     endProcess = [](int code) { QCoreApplication::exit(code); };
+    // One generator for the whole run, seeded once from the clock.
+    draws_ = std::make_unique<RandomDraws>(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    choosePhotos = [this] {
+        static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // The pattern matches the extension in any letter case.
+        const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("添加相片"), lastFolder,
+                                                                QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"));
+        if (!files.isEmpty()) lastFolder = QFileInfo(files.first()).absolutePath();
+        return files;
+    };
     screenSize = [] {
         const QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->size() : QSize(1366, 768);
@@ -80,6 +101,10 @@ void MainWindow::buildWidgets() {
         // Each command is enabled by the code that carries it out.
         b->setEnabled(false);
         commands_.push_back(b);
+        if (b->text() == QStringLiteral("添加相片")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, &MainWindow::addPhotosCommand);
+        }
     }
 
     mediaArea_ = new QFrame(this);
@@ -96,6 +121,20 @@ void MainWindow::buildWidgets() {
         p->setFrameShape(QFrame::StyledPanel);
         areaPanels_[i] = p;
     }
+    // The photo list: the photo area's report view.
+    auto* photoView = new QTableView(areaPanels_[0]);
+    photoView->setObjectName(photos::kPhotoList);
+    photoListModel_ = new TableModel(board_.table(photos::kPhotoList), photoView);
+    board_.table(photos::kPhotoList).captions = photos::photoListCaptions();
+    photoView->setModel(photoListModel_);
+    photoView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    photoView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    photoView->verticalHeader()->hide();
+    photoView->horizontalHeader()->setStretchLastSection(true);
+    photoView->setAlternatingRowColors(true);
+    auto* photoLayout = new QVBoxLayout(areaPanels_[0]);
+    photoLayout->setContentsMargins(0, 0, 0, 0);
+    photoLayout->addWidget(photoView);
 
     struct InfoLine {
         const char* prefix;
@@ -241,6 +280,20 @@ bool MainWindow::runStartup() {
 
 void MainWindow::reportMessage(const QString& text) {
     if (messageBox_) messageBox_->showMessage(text);
+}
+
+void MainWindow::addPhotosCommand() {
+    if (!addPhotos_) return;
+    const QStringList files = choosePhotos ? choosePhotos() : QStringList();
+    if (files.isEmpty()) return;
+    const photos::ImportResult result = addPhotos_->runImport(files, cropSettings ? cropSettings() : photos::CropSettings{});
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(photos::kPhotoTable).count() > 0) {
+        showArea(0);
+        photos::copyFirstPhotoToExportFolders(board_, paths_);
+    }
+    const QString message = result.message();
+    if (!message.isEmpty()) reportMessage(message);
 }
 
 void MainWindow::closeCommand() {

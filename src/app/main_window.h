@@ -4,10 +4,12 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/board.h"
 #include "app/main_layout.h"
 #include "app/work_paths.h"
+#include "photos/crop_geometry.h"
 
 class QLabel;
 class QPushButton;
@@ -18,6 +20,9 @@ namespace kvm {
 
 class MessageBox;
 class ExitDialog;
+class AddPhotosWindow;
+class DrawSource;
+class TableModel;
 
 // "Kalvimo2017": the borderless main window. It owns the album's board and
 // tables; its widgets only show them and forward clicks to commands.
@@ -31,6 +36,8 @@ public:
     const WorkPaths& paths() const { return paths_; }
 
     void setDialogs(MessageBox* messageBox, ExitDialog* exitDialog);
+    void setAddPhotosWindow(AddPhotosWindow* window) { addPhotos_ = window; }
+    DrawSource& draws() { return *draws_; }
 
     // The start-up run on first show: template library, layout, clean
     // working tree, version label. False when the program must end.
@@ -41,6 +48,13 @@ public:
     void applyLayout(LayoutMode mode);
     // The clean-up after "确定", then the end of the process.
     void exitCleanup();
+
+    // "添加相片": choose photos, import them in the add-photos window.
+    void addPhotosCommand();
+    // How photos are chosen; tests replace the file dialog.
+    std::function<QStringList()> choosePhotos;
+    // The crop choices of the other-settings dialog.
+    std::function<photos::CropSettings()> cropSettings;
 
     // Ends the process; tests replace it.
     std::function<void(int)> endProcess;
@@ -74,6 +88,9 @@ private:
     Board board_;
     WorkPaths paths_;
     MessageBox* messageBox_ = nullptr;
+    AddPhotosWindow* addPhotos_ = nullptr;
+    std::unique_ptr<DrawSource> draws_;
+    TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;
     MainLayout layout_;
     bool started_ = false;

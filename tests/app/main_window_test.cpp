@@ -10,6 +10,9 @@
 #include "templates/layered_package.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"
+#include "photos/photo_fixtures.h"
+#include "photos/add_photos_window.h"
+#include "photos/photo_columns.h"
 #include "test_support.h"
 
 namespace kvm {
@@ -26,6 +29,7 @@ protected:
         d.frameCount = QStringLiteral("120");
         pf.write(library::kDescriptionFolder + QStringLiteral("/a.rar"), package::wrap(d.toIniText().toUtf8(), 23));
         pf.write(library::kMovieFolder + QStringLiteral("/a.rar"), package::wrap("{}", 23));
+        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{}", 23));
     }
     void start() {
         windows = createWindows(pf.path());
@@ -149,6 +153,29 @@ TEST_F(MainWindowTest, LibraryProblemsAreReportedOnceAndStartUpGoesOn) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("b.rar")));
     EXPECT_EQ(windows->main->board().table(library::kTemplateTable).count(), 1);
+}
+
+TEST_F(MainWindowTest, AddPhotosCommandImportsAndReportsSkippedFiles) {
+    start();
+    const QString good = pf.path(QStringLiteral("in/good.jpg"));
+    const QString bad = pf.path(QStringLiteral("in/bad.jpg"));
+    test::writeFile(good, test::makeJpeg({1200, 800}));
+    test::writeFile(bad, "not a photo");
+    windows->main->choosePhotos = [&] { return QStringList{good, bad}; };
+    windows->addPhotos->runDownStepMs = 1;
+    windows->addPhotos->closingPauseMs = 1;
+    QPushButton* command = windows->main->commandButton(QStringLiteral("添加相片"));
+    ASSERT_TRUE(command->isEnabled());
+    command->click();
+    EXPECT_EQ(windows->main->board().table(photos::kPhotoList).count(), 1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("bad.jpg")));
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_1.png")));
+
+    // Cancelling the file dialog changes nothing.
+    windows->main->choosePhotos = [] { return QStringList(); };
+    command->click();
+    EXPECT_EQ(windows->main->board().table(photos::kPhotoTable).count(), 1);
 }
 
 }  // namespace kvm

@@ -1,4 +1,4 @@
-#include "photo_fixtures.h"
+#include "photos/photo_fixtures.h"
 
 #include <QBuffer>
 #include <QDir>

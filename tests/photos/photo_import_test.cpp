@@ -8,7 +8,7 @@
 #include "app/main_board.h"
 #include "app/work_paths.h"
 #include "app/working_tree.h"
-#include "photo_fixtures.h"
+#include "photos/photo_fixtures.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
