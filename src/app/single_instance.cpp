@@ -1,13 +1,13 @@
 #include "app/single_instance.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 namespace kvm {
 
 QString SingleInstance::defaultLockPath() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir)) dir = QDir::tempPath();
+    // The user's runtime folder when the session has one, else the temp folder.
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath();
     return dir + QStringLiteral("/Kalvimo.lock");
 }
 

@@ -1,0 +1,96 @@
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "app/single_instance.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_fixtures.h"
+#include "templates/layered_package.h"
+#include "templates/template_description.h"
+#include "templates/template_library.h"
+#include "test_support.h"
+
+namespace kvm {
+
+class BatchTool : public ::testing::Test {
+protected:
+    test::ProgramFolder pf;
+    QString runtime = pf.path(QStringLiteral("runtime"));
+
+    void SetUp() override {
+        QDir().mkpath(runtime);
+        for (const auto& [name, szhz] : {std::pair<const char*, const char*>{"a.rar", "|heng|"}, {"b.rar", "|shu|"}}) {
+            TemplateDescription d;
+            d.type = QString::fromLatin1(name);
+            d.slotCount = QStringLiteral("1");
+            d.widths = d.heights = QStringLiteral("|0|");
+            d.orientations = QString::fromLatin1(szhz);
+            d.pictureNames = QStringLiteral("|picture_1|");
+            d.frameCount = QStringLiteral("100");
+            pf.write(library::kDescriptionFolder + QLatin1Char('/') + name, package::wrap(d.toIniText().toUtf8(), 23));
+            pf.write(library::kMovieFolder + QLatin1Char('/') + name, package::wrap("{}", 23));
+        }
+        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{}", 23));
+    }
+
+    struct Run {
+        int code = -1;
+        QString out, err;
+    };
+    Run batch(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), QStringList{"--program-folder", pf.path()} + args);
+        Run r;
+        if (!p.waitForFinished(60000)) return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QString photo(const QString& name, QSize size) {
+        const QString path = pf.path(QStringLiteral("in/") + name);
+        test::writeFile(path, test::makeJpeg(size));
+        return path;
+    }
+};
+
+TEST_F(BatchTool, PrintsThePhotoTableAndReportsBadFiles) {
+    const QString bad = pf.path(QStringLiteral("in/bad.jpg"));
+    test::writeFile(bad, "not a photo");
+    const QStringList args{"--seed", "5", "--photos", photo("one.jpg", {800, 600}), bad, photo("two.jpg", {600, 800}),
+                           "--print-tables"};
+    const Run r = batch(args);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].split(QLatin1Char('\t')), photos::photoTableCaptions());
+    const QStringList first = lines[1].split(QLatin1Char('\t'));
+    ASSERT_EQ(first.size(), photos::kColumnCount);
+    EXPECT_EQ(first[photos::kName], QStringLiteral("one"));
+    EXPECT_EQ(first[photos::kOrientation], photos::kLandscape);
+    EXPECT_EQ(lines[2].split(QLatin1Char('\t'))[photos::kOrientation], photos::kPortrait);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.jpg")));
+    // The same seed makes the same album.
+    EXPECT_EQ(batch(args).out, r.out);
+    // Working files are cleaned up after the run.
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj")));
+}
+
+TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
+    const QString bad = pf.path(QStringLiteral("in/bad.jpg"));
+    test::writeFile(bad, "");
+    EXPECT_NE(batch({"--photos", bad, "--print-tables"}).code, 0);
+    EXPECT_EQ(batch({"--photos"}).code, 2);
+    EXPECT_EQ(batch({"--bogus"}).code, 2);
+
+    SingleInstance running(runtime + QStringLiteral("/Kalvimo.lock"));
+    ASSERT_TRUE(running.acquire());
+    const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
+}
+
+}  // namespace kvm
