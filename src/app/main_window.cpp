@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QStandardPaths>
@@ -60,10 +61,18 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     // One generator for the whole run, seeded once from the clock.
     draws_ = std::make_unique<RandomDraws>(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     choosePhotos = [this] {
-        static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        // The pattern matches the extension in any letter case.
-        const QStringList files = QFileDialog::getOpenFileNames(this, QStringLiteral("添加相片"), lastFolder,
-                                                                QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"));
+        static QString lastFolder;
+        if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir()) {
+            lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            if (!QFileInfo(lastFolder).isDir()) lastFolder = QDir::homePath();
+        }
+        QFileDialog dialog(this, QStringLiteral("添加相片"), lastFolder);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        // The pattern matches the extension in any letter case; the user sees only the filter's name.
+        dialog.setNameFilter(QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"));
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        if (dialog.exec() != QDialog::Accepted) return QStringList();
+        const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) lastFolder = QFileInfo(files.first()).absolutePath();
         return files;
     };
