@@ -89,18 +89,28 @@ void pad(Mix& mix, double start, double length, const std::vector<int>& notes, d
 }
 
 // A plucked string (Karplus–Strong): a burst of noise in a delay line that
-// the averaging filter softens into a tone.
+// the averaging filter softens into a tone. Averaging a sample with the one
+// after it shortens the loop by half a sample and the line holds whole
+// samples only, so an all-pass supplies the remaining fraction (kept between
+// 0.1 and 1.1, where it stays accurate); without it the high notes go out of tune.
 void pluck(Mix& mix, double start, int pitch, double gain, double pan, Noise& noise) {
-    const int period = std::max(2, int(std::lround(mix.rate() / frequency(pitch))));
-    std::vector<float> line(static_cast<size_t>(period));
+    const double period = mix.rate() / frequency(pitch);
+    const int length = std::max(2, int(std::floor(period + 0.4)));
+    const double fraction = period + 0.5 - length;
+    const float c = float((1 - fraction) / (1 + fraction));
+    std::vector<float> line(static_cast<size_t>(length));
     for (auto& v : line) v = noise.next();
     const size_t first = size_t(start * mix.rate());
     const size_t count = size_t(1.6 * mix.rate());
     size_t pos = 0;
+    float allpassIn = 0, allpassOut = 0;
     for (size_t n = 0; n < count; ++n) {
         const size_t next = (pos + 1) % line.size();
         const float out = line[pos];
-        line[pos] = 0.498f * (line[pos] + line[next]);
+        const float smoothed = 0.498f * (line[pos] + line[next]);
+        allpassOut = c * smoothed + allpassIn - c * allpassOut;
+        allpassIn = smoothed;
+        line[pos] = allpassOut;
         pos = next;
         const double fadeIn = std::min(1.0, double(n) / 40);
         mix.add(first + n, gain * out * fadeIn, pan);
