@@ -1,0 +1,199 @@
+#include "production/frame_renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+#include "app/board.h"
+#include "app/work_paths.h"
+#include "photos/photo_columns.h"
+#include "production/album_clock.h"
+#include "production/production_table.h"
+#include "production/template_player.h"
+#include "templates/layered_package.h"
+
+namespace kvm {
+
+namespace {
+
+// Renderer state on the production window's board.
+const QString kTemplateCounter = QStringLiteral("Edit_moban_zhizuo_num");
+const QString kFrameCounter = QStringLiteral("Edit_leijiazhen_num");
+const QString kEndingPlays = QStringLiteral("Edit_zuihoumoban_kaiguan");
+const QString kReady = QStringLiteral("Edit_wancheng");
+const QString kAlbumFrames = QStringLiteral("Edit_Num");
+const QString kAlbumClock = QStringLiteral("Edit_shijian");
+
+}  // namespace
+
+QString albumClockText(long long frames) {
+    const long long seconds = frames * 4 / 100;  // 0.04 s a frame, truncated
+    return QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+FrameRenderer::FrameRenderer(Board& main, Board& production, const WorkPaths& paths)
+    : main_(main),
+      production_(production),
+      paths_(paths),
+      player_(std::make_unique<TemplatePlayer>(QSize(kWidth, kHeight))),
+      composite_(kWidth, kHeight, QImage::Format_RGB32) {
+    QObject::connect(player_.get(), &TemplatePlayer::OnFSCommand, [this](const QString& command, const QString&) {
+        if (command == QLatin1String("picture_0")) production_.setText(kReady, QStringLiteral("picture_0_wancheng"));
+    });
+}
+
+FrameRenderer::~FrameRenderer() = default;
+
+QString FrameRenderer::frameFile() const { return paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_1"), 2); }
+
+bool FrameRenderer::writeJpeg(const QImage& image, const QString& path) {
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    if (writer.write(image)) return true;
+    error_ = QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), writer.errorString());
+    return false;
+}
+
+bool FrameRenderer::copyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    if (QFile::copy(from, to)) return true;
+    error_ = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(to));
+    return false;
+}
+
+bool FrameRenderer::prepare() {
+    error_.clear();
+    production_.setText(kTemplateCounter, QStringLiteral("-1"));
+    production_.setText(kFrameCounter, QStringLiteral("-1"));
+    production_.setText(kEndingPlays, QStringLiteral("butongguo"));
+    production_.setText(kReady, QString());
+    production_.setText(kAlbumFrames, QStringLiteral("0"));
+    production_.setText(kAlbumClock, QString());
+
+    // The opening picture; a black one stands in when the shipped package is
+    // missing or damaged, so an album is still made.
+    const QString opening = paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_0"), 2);
+    QDir().mkpath(paths_.path(QStringLiteral("smxcwjj/tp_load")));
+    QDir().mkpath(paths_.path(QStringLiteral("smxcwjj/tp_wjj/pic")));
+    if (!package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar")),
+                             paths_.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p2.rar")), opening,
+                             package::kDefaultPictureDepth, nullptr) ||
+        !QImageReader(opening).canRead()) {
+        QImage black(kWidth, kHeight, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        if (!writeJpeg(black, opening)) return false;
+    }
+    if (!copyFile(opening, paths_.path(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0"), 2)) ||
+        !copyFile(opening, frameFile()))
+        return false;
+    composite_.fill(QColor(135, 206, 235));  // sky blue until the first capture
+
+    const int frames = buildProductionTable(main_, production_, paths_);
+    budget_ = main_.table(photos::kPhotoTable).count() == 0 ? 0 : frames + kExtraFrames;
+    videoList_.clear();
+    for (int i = 0; i < budget_; ++i) {
+        videoList_ << frameFile();
+        if (progressStep) progressStep();
+    }
+    audioList_.clear();
+    const Table& music = main_.table(QStringLiteral("ListView_daoru_yinyue"));
+    for (int r = 0; r < music.count(); ++r) audioList_ << music.cell(r, 3);
+    return true;
+}
+
+bool FrameRenderer::loadNextTemplate() {
+    hideOverlays();
+    const Table& slotRows = production_.table(kProductionTableCopy);
+    const int a = production_.number(kTemplateCounter) + 1;
+    production_.setNumber(kTemplateCounter, a);
+    QString movie;
+    if (a < slotRows.count()) {
+        movie = slotRows.cell(a, kProductionMovie);
+    } else {
+        if (!copyFile(paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_1_2"), 2),
+                      paths_.path(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0"), 2)) &&
+            a > 0)
+            return false;
+        production_.setText(kEndingPlays, QStringLiteral("tongguo"));
+        production_.setText(kTemplateCounter, QStringLiteral("-1"));
+        movie = paths_.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_zuihou/w_j_zuihou"), 1);
+    }
+    production_.setText(kReady, QString());
+    if (!player_->setMovie(movie)) {
+        error_ = QStringLiteral("模板无法播放：%1").arg(player_->error());
+        return false;
+    }
+    player_->setVariable(QStringLiteral("xc_alpha"), QStringLiteral("0"));
+    if (player_->getVariable(movie::kMarkerVariable) != movie::kMarkerValue) {
+        error_ = QStringLiteral("模板不属于本软件：%1").arg(QFileInfo(movie).fileName());
+        return false;
+    }
+    player_->setFrameNum(player_->totalFrames());
+    player_->setFrameNum(0);
+    player_->stop();
+    if (!waitForPictures(*player_, loadTimeoutMs) ||
+        !production_.is(kReady, QStringLiteral("picture_0_wancheng"))) {
+        error_ = QStringLiteral("模板的图片没有载入：%1").arg(player_->error().isEmpty() ? QFileInfo(movie).fileName()
+                                                                                  : player_->error());
+        return false;
+    }
+    production_.setText(kFrameCounter, QStringLiteral("-1"));
+    showStartedOverlays();
+    return true;
+}
+
+void FrameRenderer::compose() {
+    QPainter p(&composite_);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(composite_.rect(), Qt::black);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, player_->frame());
+    for (FrameOverlay* o : overlays)
+        if (o->visible) o->paint(p);
+}
+
+bool FrameRenderer::renderFrame() {
+    if (failed()) return false;
+    if (pump) pump();
+    player_->setFrameNum(production_.number(kFrameCounter));
+    compose();
+    // The frame goes straight to the JPEG the encoder reads. A bitmap copy
+    // of every frame (tp_load_1_1) is read by nothing and would cost about
+    // 40 ms of disk writes per frame, more than the whole frame may take.
+    if (!writeJpeg(composite_, frameFile())) return false;
+    if (pump) pump();
+    const int frame = production_.number(kFrameCounter) + 1;
+    production_.setNumber(kFrameCounter, frame);
+    const int albumFrames = production_.number(kAlbumFrames) + 1;
+    production_.setNumber(kAlbumFrames, albumFrames);
+    production_.setText(kAlbumClock, albumClockText(albumFrames));
+    for (FrameOverlay* o : overlays) o->step(albumFrames);
+
+    if (frame == player_->totalFrames() - 1 && production_.is(kEndingPlays, QStringLiteral("butongguo"))) {
+        // The hand-over picture is the template's last frame without overlays.
+        hideOverlays();
+        compose();
+        composite_.save(paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_1_2_1"), 3), "BMP");
+        if (!writeJpeg(composite_, paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_1_2"), 2)) ||
+            !copyFile(paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_1_2"), 2),
+                      paths_.path(QStringLiteral("smxcwjj/tp_wjj/pic/picture_0"), 2)))
+            return false;
+        showStartedOverlays();
+        return loadNextTemplate();
+    }
+    return true;
+}
+
+void FrameRenderer::hideOverlays() {
+    for (FrameOverlay* o : overlays) o->visible = false;
+}
+
+void FrameRenderer::showStartedOverlays() {
+    for (FrameOverlay* o : overlays)
+        if (o->started()) o->visible = true;
+}
+
+}  // namespace kvm

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "production/frame_overlay.h"
+
+namespace kvm {
+
+class Board;
+class TemplatePlayer;
+class WorkPaths;
+
+// Produces the album one video frame at a time: steps the current template
+// movie, lays the overlays over it and writes the frame file that the
+// encoder reads next; hands each template's last picture to the next one.
+class FrameRenderer {
+public:
+    static constexpr int kWidth = 1920;
+    static constexpr int kHeight = 1080;
+    // Frames the ending template gets after the slot templates, beside the
+    // opening default picture.
+    static constexpr int kExtraFrames = 100;
+
+    FrameRenderer(Board& main, Board& production, const WorkPaths& paths);
+    ~FrameRenderer();
+
+    // Resets the state, unpacks the default picture, builds the production
+    // table, the frame budget and the video and audio lists. False with
+    // error() when a working file cannot be written.
+    bool prepare();
+    // Loads the next slot template, or the ending template after the last.
+    bool loadNextTemplate();
+    // Renders the next frame into the frame file. False once a template
+    // failed to load; the caller stops the conversion.
+    bool renderFrame();
+
+    int budget() const { return budget_; }
+    const QStringList& videoList() const { return videoList_; }
+    const QStringList& audioList() const { return audioList_; }
+    QString frameFile() const;
+    QString error() const { return error_; }
+    bool failed() const { return !error_.isEmpty(); }
+
+    // Overlays in drawing order (first drawn first, under the later ones).
+    std::vector<FrameOverlay*> overlays;
+    // Step of ProgressBar1 while the video list is built, and event pumping.
+    std::function<void()> progressStep;
+    std::function<void()> pump;
+    // Longest wait for a template's pictures.
+    int loadTimeoutMs = 15000;
+
+    const QImage& composite() const { return composite_; }
+
+private:
+    void hideOverlays();
+    void showStartedOverlays();
+    void compose();
+    bool writeJpeg(const QImage& image, const QString& path);
+    bool copyFile(const QString& from, const QString& to);
+
+    Board& main_;
+    Board& production_;
+    const WorkPaths& paths_;
+    std::unique_ptr<TemplatePlayer> player_;
+    QImage composite_;
+    QStringList videoList_;
+    QStringList audioList_;
+    int budget_ = 0;
+    QString error_;
+};
+
+}  // namespace kvm

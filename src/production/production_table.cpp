@@ -1,0 +1,37 @@
+#include "production/production_table.h"
+
+#include "app/board.h"
+#include "app/work_paths.h"
+#include "photos/photo_columns.h"
+
+namespace kvm {
+
+int buildProductionTable(Board& main, Board& production, const WorkPaths& paths) {
+    Table& table = production.table(kProductionTable);
+    Table& copy = production.table(kProductionTableCopy);
+    table.clear();
+    copy.clear();
+    const Table& photos = main.table(photos::kPhotoTable);
+    const int folders = main.text(QStringLiteral("Edit_mobanleijia_sum")).toInt();
+    int frames = 0;
+    for (int n = 1; n <= folders; ++n) {
+        int row = -1;
+        for (int r = 0; r < photos.count(); ++r)
+            if (photos.cell(r, photos::kFolder) == QString::number(n)) {
+                row = r;
+                break;
+            }
+        if (row < 0) continue;
+        const QString folder = QString::number(n);
+        table.addRow({QString::number(table.count() + 1), folder, photos.cell(row, photos::kTemplateNumber),
+                      photos.cell(row, photos::kTemplatePhotoCount), photos.cell(row, photos::kMoviePackage),
+                      photos.cell(row, photos::kOrientationList), photos.cell(row, photos::kPictureNameList),
+                      photos.cell(row, photos::kFrameCount),
+                      paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/w_j_%1").arg(folder), 1)});
+        frames += photos.cell(row, photos::kFrameCount).toInt();
+    }
+    for (int r = 0; r < table.count(); ++r) copy.addRow(table.row(r));
+    return frames;
+}
+
+}  // namespace kvm
