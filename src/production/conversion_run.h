@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace kvm {
+
+struct MclConversion;
+struct MclFileList;
+
+// The album settings a conversion reads.
+struct ConversionSettings {
+    QString kind;              // Edit_VCDSVCDDVD_leixing: "VCD", "SVCD", "DVD", "AVI", "XLTP"
+    QString tvSystem;          // Edit_VCDSVCDDVD_zhishi: "PAL", "NTSC"
+    QString quality;           // Edit_huanmian_zhiliang: "yiban_huazhi", "gaoqing_huazhi"
+    bool photoLength = true;   // RadioButton1 of TForm2 checked
+    bool keepDuration = true;  // chkKeepDuration, checked at design
+    QSize chosenSize;          // the output size dialog's choice; invalid when none
+};
+
+// MclSetFormatPreset arguments for a kind and TV system; none for "AVI",
+// "XLTP" and texts the settings never hold.
+struct FormatPreset {
+    int format = 0;
+    int system = 0;
+    bool operator==(const FormatPreset& o) const { return format == o.format && system == o.system; }
+};
+std::optional<FormatPreset> formatPresetFor(const QString& kind, const QString& tvSystem);
+
+// The video frame format (at 32 bits per pixel) for a quality and kind; none
+// for a normal-quality image sequence.
+std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind);
+
+// The conversion log: at most 32 000 lines, the oldest dropped first.
+class ProductionLog {
+public:
+    static constexpr int kMaxLines = 32000;
+
+    void clear() { lines_.clear(); }
+    void append(const QString& line);
+    const QStringList& lines() const { return lines_; }
+
+private:
+    QStringList lines_;
+};
+
+// One encoding of the album through the media conversion layer: set-up,
+// callbacks, the conversion and the release, writing the log as it goes.
+class ConversionRun {
+public:
+    struct Hooks {
+        // The video callback: render the next frame into the frame file
+        // (and move the progress bars, pump events).
+        std::function<void()> renderFrame;
+        // A line was appended to the log (scroll to it, pump events).
+        std::function<void(const QString&)> lineAdded;
+        std::function<void(bool busy)> busyCursor;
+        // The conversion is set up: the stop button may be used.
+        std::function<void()> enableStop;
+        // The conversion call returned: arm the completion timer.
+        std::function<void()> conversionEnded;
+    };
+
+    explicit ConversionRun(Hooks hooks) : hooks_(std::move(hooks)) {}
+    ConversionRun(const ConversionRun&) = delete;
+    ConversionRun& operator=(const ConversionRun&) = delete;
+
+    // Converts the video list (one frame file per line) and the audio list
+    // (music files) into videoOut; returns when done, failed or aborted.
+    // A call made while one is running does nothing.
+    void convert(const ConversionSettings& settings, const QStringList& videoList, const QStringList& audioList,
+                 const QString& videoOut, const QString& audioOut);
+    // Stops a running conversion; does nothing otherwise.
+    void abort();
+    bool converting() const { return converting_; }
+
+    const ProductionLog& log() const { return log_; }
+    long long totalFrames() const { return totalFrames_; }
+    long long totalSamples() const { return totalSamples_; }
+
+private:
+    void addLine(const QString& line);
+
+    Hooks hooks_;
+    ProductionLog log_;
+    MclConversion* handle_ = nullptr;
+    MclFileList* videoList_ = nullptr;
+    MclFileList* audioList_ = nullptr;
+    long long totalFrames_ = 0;
+    long long totalSamples_ = 0;
+    bool converting_ = false;
+
+    friend struct ConversionCallbacks;
+};
+
+}  // namespace kvm

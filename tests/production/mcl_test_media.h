@@ -1,0 +1,226 @@
+#pragma once
+
+// Media for the conversion tests: JPEG frames, a sine tone as MP3, and a
+// reader that decodes an output completely to say what it holds.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+}
+
+namespace kvm::test {
+
+// A flat picture with a darker band, so a scaler that swaps lines shows.
+inline bool writeJpeg(const QString& path, QColor colour, int width = 320, int height = 176) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int y = 0; y < height / 8; ++y)
+        for (int x = 0; x < width; ++x) image.setPixelColor(x, y, colour.darker(150));
+    return image.save(path, "JPG", 90);
+}
+
+// Random pixels: a picture that costs the encoder many bits.
+inline bool writeNoiseJpeg(const QString& path, int width = 320, int height = 176) {
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    return image.save(path, "JPG", 90);
+}
+
+// A 440 Hz stereo tone of `seconds`, encoded by libmp3lame into an MP3 file.
+inline bool writeMp3(const std::string& path, double seconds, int rate = 44100) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libmp3lame");
+    if (!codec) return false;
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, "mp3", path.c_str()) < 0) return false;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> outGuard(out, [](AVFormatContext* f) {
+        if (f->pb) avio_closep(&f->pb);
+        avformat_free_context(f);
+    });
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> cGuard(c, [](AVCodecContext* p) {
+        avcodec_free_context(&p);
+    });
+    c->sample_rate = rate;
+    c->sample_fmt = AV_SAMPLE_FMT_S16P;
+    c->bit_rate = 128000;
+    av_channel_layout_default(&c->ch_layout, 2);
+    c->time_base = AVRational{1, rate};
+    if (avcodec_open2(c, codec, nullptr) < 0) return false;
+    AVStream* st = avformat_new_stream(out, nullptr);
+    avcodec_parameters_from_context(st->codecpar, c);
+    st->time_base = c->time_base;
+    if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
+    if (avformat_write_header(out, nullptr) < 0) return false;
+
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    const int64_t total = int64_t(seconds * rate);
+    int64_t done = 0;
+    bool ok = true;
+    auto drain = [&] {
+        while (avcodec_receive_packet(c, packet) >= 0) {
+            av_packet_rescale_ts(packet, c->time_base, st->time_base);
+            packet->stream_index = 0;
+            if (av_interleaved_write_frame(out, packet) < 0) ok = false;
+        }
+    };
+    while (done < total && ok) {
+        const int n = int(std::min<int64_t>(c->frame_size, total - done));
+        av_frame_unref(frame);
+        frame->nb_samples = n;
+        frame->format = c->sample_fmt;
+        frame->sample_rate = rate;
+        av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
+        av_frame_get_buffer(frame, 0);
+        for (int ch = 0; ch < 2; ++ch) {
+            auto* s = reinterpret_cast<int16_t*>(frame->data[ch]);
+            for (int i = 0; i < n; ++i) s[i] = int16_t(8000 * std::sin(2 * M_PI * 440.0 * double(done + i) / rate));
+        }
+        frame->pts = done;
+        done += n;
+        if (avcodec_send_frame(c, frame) < 0) ok = false;
+        drain();
+    }
+    avcodec_send_frame(c, nullptr);
+    drain();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return ok && av_write_trailer(out) >= 0;
+}
+
+// What a decoded output holds.
+struct MediaInfo {
+    bool opened = false;
+    std::string container;  // demuxer name, e.g. "mpeg", "avi", "image2"
+    std::string videoCodec;
+    std::string audioCodec;
+    int width = 0;
+    int height = 0;
+    int64_t frames = 0;      // decoded video frames
+    AVRational frameRate{0, 1};
+    int64_t audioSamples = 0;  // decoded audio samples
+    int sampleRate = 0;
+    QColor firstColour;  // middle pixel of the first frame
+
+    double videoSeconds() const { return frameRate.num ? double(frames) * frameRate.den / frameRate.num : 0.0; }
+    double audioSeconds() const { return sampleRate ? double(audioSamples) / sampleRate : 0.0; }
+};
+
+namespace detail {
+inline QColor middleColour(const AVFrame* f) {
+    // Works for the YUV and RGB layouts the outputs use.
+    const int x = f->width / 2, y = f->height * 3 / 4;
+    const AVPixelFormat fmt = AVPixelFormat(f->format);
+    if (fmt == AV_PIX_FMT_BGR24 || fmt == AV_PIX_FMT_BGRA || fmt == AV_PIX_FMT_RGB24 || fmt == AV_PIX_FMT_BGR0) {
+        const int bpp = (fmt == AV_PIX_FMT_BGRA || fmt == AV_PIX_FMT_BGR0) ? 4 : 3;
+        const uint8_t* p = f->data[0] + y * f->linesize[0] + x * bpp;
+        return fmt == AV_PIX_FMT_RGB24 ? QColor(p[0], p[1], p[2]) : QColor(p[2], p[1], p[0]);
+    }
+    if (fmt == AV_PIX_FMT_PAL8) {
+        const uint8_t index = f->data[0][y * f->linesize[0] + x];
+        const uint32_t argb = reinterpret_cast<const uint32_t*>(f->data[1])[index];
+        return QColor((argb >> 16) & 255, (argb >> 8) & 255, argb & 255);
+    }
+    const bool full = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
+                      f->color_range == AVCOL_RANGE_JPEG;
+    const int cx = fmt == AV_PIX_FMT_YUV444P || fmt == AV_PIX_FMT_YUVJ444P ? x : x / 2;
+    const int cy = fmt == AV_PIX_FMT_YUV420P || fmt == AV_PIX_FMT_YUVJ420P ? y / 2 : y;
+    double Y = f->data[0][y * f->linesize[0] + x];
+    double U = f->data[1][cy * f->linesize[1] + cx] - 128.0;
+    double V = f->data[2][cy * f->linesize[2] + cx] - 128.0;
+    if (!full) {
+        Y = (Y - 16) * 255.0 / 219.0;
+        U *= 255.0 / 224.0;
+        V *= 255.0 / 224.0;
+    }
+    auto clamp = [](double v) { return std::max(0, std::min(255, int(std::lround(v)))); };
+    return QColor(clamp(Y + 1.402 * V), clamp(Y - 0.344136 * U - 0.714136 * V), clamp(Y + 1.772 * U));
+}
+}  // namespace detail
+
+// Decodes every packet of the file.
+inline MediaInfo probeMedia(const std::string& path) {
+    MediaInfo info;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return info;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> inGuard(in, [](AVFormatContext* f) {
+        avformat_close_input(&f);
+    });
+    if (avformat_find_stream_info(in, nullptr) < 0) return info;
+    info.opened = true;
+    info.container = in->iformat->name;
+    struct Decoder {
+        int stream = -1;
+        AVCodecContext* ctx = nullptr;
+    } video, audio;
+    auto openDecoder = [&](AVMediaType type, Decoder& d) {
+        d.stream = av_find_best_stream(in, type, -1, -1, nullptr, 0);
+        if (d.stream < 0) return;
+        const AVCodecParameters* par = in->streams[d.stream]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        d.ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(d.ctx, par);
+        avcodec_open2(d.ctx, codec, nullptr);
+    };
+    openDecoder(AVMEDIA_TYPE_VIDEO, video);
+    openDecoder(AVMEDIA_TYPE_AUDIO, audio);
+    if (video.ctx) {
+        info.videoCodec = avcodec_get_name(video.ctx->codec_id);
+        info.frameRate = in->streams[video.stream]->r_frame_rate;
+    }
+    if (audio.ctx) {
+        info.audioCodec = avcodec_get_name(audio.ctx->codec_id);
+        info.sampleRate = audio.ctx->sample_rate;
+    }
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto receive = [&](Decoder& d) {
+        while (avcodec_receive_frame(d.ctx, frame) >= 0) {
+            if (&d == &video) {
+                if (info.frames++ == 0) {
+                    info.width = frame->width;
+                    info.height = frame->height;
+                    info.firstColour = detail::middleColour(frame);
+                }
+            } else {
+                info.audioSamples += frame->nb_samples;
+            }
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, packet) >= 0) {
+        for (Decoder* d : {&video, &audio}) {
+            if (d->ctx && packet->stream_index == d->stream) {
+                avcodec_send_packet(d->ctx, packet);
+                receive(*d);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    for (Decoder* d : {&video, &audio}) {
+        if (!d->ctx) continue;
+        avcodec_send_packet(d->ctx, nullptr);
+        receive(*d);
+        avcodec_free_context(&d->ctx);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    return info;
+}
+
+}  // namespace kvm::test
