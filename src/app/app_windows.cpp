@@ -4,13 +4,19 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "photos/add_photos_window.h"
+#include "production/production_window.h"
+#include "production/settings_dialogs.h"
 
 namespace kvm {
 
 AppWindows::~AppWindows() {
     // Dialogs go before the window that refers to them.
     exitDialog.reset();
+    outputSize.reset();
+    otherSettings.reset();
     messageBox.reset();
+    albumLength.reset();
+    production.reset();
     addPhotos.reset();
     main.reset();
 }
@@ -19,10 +25,15 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
     auto w = std::make_unique<AppWindows>();
     w->main = std::make_unique<MainWindow>(programFolder);
     w->addPhotos = std::make_unique<AddPhotosWindow>(w->main->board(), w->main->paths(), w->main->draws(), w->main.get());
+    w->production = std::make_unique<ProductionWindow>(w->main->board(), w->main->paths(), w->main.get());
+    w->albumLength = std::make_unique<AlbumLengthDialog>(w->main->board(), w->main.get());
     w->messageBox = std::make_unique<MessageBox>(w->main.get());
+    w->otherSettings = std::make_unique<OtherSettingsDialog>(w->main->board(), w->main.get());
     w->exitDialog = std::make_unique<ExitDialog>(w->main.get());
+    w->outputSize = std::make_unique<OutputSizeDialog>(w->main.get());
     w->main->setDialogs(w->messageBox.get(), w->exitDialog.get());
     w->main->setAddPhotosWindow(w->addPhotos.get());
+    w->main->setProductionWindows({w->albumLength.get(), w->otherSettings.get(), w->outputSize.get(), w->production.get()});
     return w;
 }
 

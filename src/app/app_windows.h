@@ -9,14 +9,22 @@ class MainWindow;
 class MessageBox;
 class ExitDialog;
 class AddPhotosWindow;
+class AlbumLengthDialog;
+class OtherSettingsDialog;
+class OutputSizeDialog;
+class ProductionWindow;
 
 // Every window of the program, created once in a fixed order (the main
 // window first) and kept until the process ends.
 struct AppWindows {
     std::unique_ptr<MainWindow> main;        // TForm1
     std::unique_ptr<AddPhotosWindow> addPhotos;  // TMainForm
+    std::unique_ptr<ProductionWindow> production;  // TfrmMain
+    std::unique_ptr<AlbumLengthDialog> albumLength;  // TForm2
     std::unique_ptr<MessageBox> messageBox;  // TForm8
+    std::unique_ptr<OtherSettingsDialog> otherSettings;  // TForm17
     std::unique_ptr<ExitDialog> exitDialog;  // TForm25
+    std::unique_ptr<OutputSizeDialog> outputSize;  // TForm39
     ~AppWindows();
 };
 

@@ -22,6 +22,9 @@
 
 #include "app/exit_dialog.h"
 #include "panels/table_model.h"
+#include "production/make_output.h"
+#include "production/production_window.h"
+#include "production/settings_dialogs.h"
 #include "photos/add_photos_window.h"
 #include "photos/photo_columns.h"
 #include "templates/draw_source.h"
@@ -60,6 +63,18 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     endProcess = [](int code) { QCoreApplication::exit(code); };
     // One generator for the whole run, seeded once from the clock.
     draws_ = std::make_unique<RandomDraws>(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    chooseOutput = [this](const QString& kind, const QString& format) {
+        QString filter;
+        if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
+        else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
+        else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
+        QFileDialog dialog(this, QStringLiteral("保存相册"), QDir::homePath(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
     choosePhotos = [this] {
         static QString lastFolder;
         if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir()) {
@@ -103,16 +118,32 @@ void MainWindow::setDialogs(MessageBox* messageBox, ExitDialog* exitDialog) {
 }
 
 void MainWindow::buildWidgets() {
-    for (const char* caption : kCommandCaptions) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromUtf8(caption));
+    for (const char* text : kCommandCaptions) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromUtf8(text));
         b->setFont(songFont(12));
         // Each command is enabled by the code that carries it out.
         b->setEnabled(false);
         commands_.push_back(b);
-        if (b->text() == QStringLiteral("添加相片")) {
+        const QString caption = b->text();
+        if (caption == QStringLiteral("添加相片")) {
             b->setEnabled(true);
             connect(b, &QPushButton::clicked, this, &MainWindow::addPhotosCommand);
+        }
+        const std::pair<const char*, const char*> makes[] = {
+            {"VCD", "VCD"}, {"SVCD", "SVCD"}, {"DVD", "DVD"}, {"AVI", "AVI"}, {"序列图", "XLTP"}};
+        for (const auto& [button, kind] : makes) {
+            if (caption != QString::fromUtf8(button)) continue;
+            b->setEnabled(true);
+            const QString k = QString::fromLatin1(kind);
+            connect(b, &QPushButton::clicked, this, [this, k] { makeCommand(k); });
+        }
+        if (caption == QStringLiteral("相册长度") || caption == QStringLiteral("其它设置")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, [this, caption] {
+                if (caption == QStringLiteral("相册长度") && production_.albumLength) production_.albumLength->open();
+                if (caption == QStringLiteral("其它设置") && production_.otherSettings) production_.otherSettings->exec();
+            });
         }
     }
 
@@ -303,6 +334,38 @@ void MainWindow::addPhotosCommand() {
     }
     const QString message = result.message();
     if (!message.isEmpty()) reportMessage(message);
+}
+
+void MainWindow::setProductionWindows(const ProductionWindows& windows) {
+    production_ = windows;
+    if (windows.otherSettings)
+        cropSettings = [this] { return photos::cropSettingsFrom(production_.otherSettings->board()); };
+}
+
+void MainWindow::makeCommand(const QString& kind) {
+    if (!production_.outputSize || !production_.production) return;
+    if (board_.table(photos::kPhotoTable).count() == 0) {
+        reportMessage(QStringLiteral("没有添加相片文件！"));
+        return;
+    }
+    board_.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
+    if (!production_.outputSize->ask(kind)) return;
+    const QString format = kind == QLatin1String("XLTP") ? production_.outputSize->chosenFormat() : QString();
+    const QString chosen = chooseOutput ? chooseOutput(kind, format) : QString();
+    if (chosen.isEmpty()) return;
+    const MakeOutput output = prepareMakeOutput(board_, paths_, MakeChoice{kind, chosen, format});
+    if (!output.ok()) {
+        reportMessage(output.message);
+        return;
+    }
+    ConversionSettings settings;
+    settings.kind = kind;
+    settings.tvSystem = board_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
+    settings.quality = board_.text(QStringLiteral("Edit_huanmian_zhiliang"));
+    settings.photoLength = !production_.albumLength || production_.albumLength->photoLengthChecked();
+    settings.chosenSize = production_.outputSize->chosenSize();
+    const ProductionWindow::Result result = production_.production->make(settings, output.outputPath, output.shownName);
+    if (!result.error.isEmpty()) reportMessage(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
 }
 
 void MainWindow::closeCommand() {

@@ -23,6 +23,10 @@ class ExitDialog;
 class AddPhotosWindow;
 class DrawSource;
 class TableModel;
+class AlbumLengthDialog;
+class OtherSettingsDialog;
+class OutputSizeDialog;
+class ProductionWindow;
 
 // "Kalvimo2017": the borderless main window. It owns the album's board and
 // tables; its widgets only show them and forward clicks to commands.
@@ -37,6 +41,13 @@ public:
 
     void setDialogs(MessageBox* messageBox, ExitDialog* exitDialog);
     void setAddPhotosWindow(AddPhotosWindow* window) { addPhotos_ = window; }
+    struct ProductionWindows {
+        AlbumLengthDialog* albumLength = nullptr;
+        OtherSettingsDialog* otherSettings = nullptr;
+        OutputSizeDialog* outputSize = nullptr;
+        ProductionWindow* production = nullptr;
+    };
+    void setProductionWindows(const ProductionWindows& windows);
     DrawSource& draws() { return *draws_; }
 
     // The start-up run on first show: template library, layout, clean
@@ -55,6 +66,12 @@ public:
     std::function<QStringList()> choosePhotos;
     // The crop choices of the other-settings dialog.
     std::function<photos::CropSettings()> cropSettings;
+
+    // The make commands "VCD", "SVCD", "DVD", "AVI" and "序列图" (kind "XLTP").
+    void makeCommand(const QString& kind);
+    // The save dialog of a make command: a file name, or for image
+    // sequences a new folder; empty when cancelled. Tests replace it.
+    std::function<QString(const QString& kind, const QString& format)> chooseOutput;
 
     // Ends the process; tests replace it.
     std::function<void(int)> endProcess;
@@ -89,6 +106,7 @@ private:
     WorkPaths paths_;
     MessageBox* messageBox_ = nullptr;
     AddPhotosWindow* addPhotos_ = nullptr;
+    ProductionWindows production_;
     std::unique_ptr<DrawSource> draws_;
     TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;

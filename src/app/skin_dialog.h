@@ -16,6 +16,7 @@ public:
     SkinDialog(const QString& className, const QString& caption, QSize clientSize, QWidget* parent = nullptr);
 
     Board& board() { return board_; }
+    const Board& board() const { return board_; }
     const QString& className() const { return className_; }
 
     // Runs the dialog's close command, as the close button does.

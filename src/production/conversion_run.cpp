@@ -141,12 +141,16 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     MclAudioSetFileName(handle_, QFile::encodeName(audioOut).constData());
     if (hooks_.busyCursor) hooks_.busyCursor(false);
 
+    error_.clear();
     if (totalFrames_ > 0 || totalSamples_ > 0) {
         addLine(QStringLiteral("Starting conversion..."));
         converting_ = true;
         MclConvert(handle_);
         converting_ = false;
-        if (MclGetError() != kMclOk) addLine(QString::fromUtf8(MclGetErrorStr()));
+        if (MclGetError() != kMclOk) {
+            error_ = QString::fromUtf8(MclGetErrorStr());
+            addLine(error_);
+        }
         addLine(QStringLiteral("Conversion ended."));
         if (hooks_.conversionEnded) hooks_.conversionEnded();
     } else {

@@ -77,6 +77,8 @@ public:
     // Stops a running conversion; does nothing otherwise.
     void abort();
     bool converting() const { return converting_; }
+    // The encoder's error text when the last conversion failed, else empty.
+    QString error() const { return error_; }
 
     const ProductionLog& log() const { return log_; }
     long long totalFrames() const { return totalFrames_; }
@@ -93,6 +95,7 @@ private:
     long long totalFrames_ = 0;
     long long totalSamples_ = 0;
     bool converting_ = false;
+    QString error_;
 
     friend struct ConversionCallbacks;
 };

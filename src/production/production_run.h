@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "production/conversion_run.h"
+#include "production/frame_overlay.h"
+
+namespace kvm {
+
+class Board;
+class FrameRenderer;
+class WorkPaths;
+
+// One production: prepare the frames, load the first template and encode,
+// rendering each frame when the encoder asks for it. The production window
+// and the batch tool both drive it.
+class ProductionRun {
+public:
+    struct Hooks {
+        std::function<void(int maximum)> progressRange;  // ProgressBar1: twice the frame budget
+        std::function<void()> progressStep;
+        std::function<void()> activity;                  // ProgressBar2 cycling while frames render
+        std::function<void()> pump;
+        std::function<void(const QString&)> lineAdded;
+        std::function<void()> enableStop;
+        std::function<void()> conversionEnded;
+        // Creates the overlays of the run (lyrics, karaoke, effects) after
+        // the frames are prepared.
+        std::function<void(std::vector<FrameOverlay*>&)> prepareOverlays;
+    };
+
+    ProductionRun(Board& main, Board& production, const WorkPaths& paths, Hooks hooks);
+    ~ProductionRun();
+
+    // Runs the whole production; returns when the album is finished, failed
+    // or stopped. False with error() when it was not made.
+    bool run(const ConversionSettings& settings, const QString& outputPath);
+    // Stops a running production; the output is closed properly.
+    void stop();
+    bool stopped() const { return stopped_; }
+    bool running() const { return conversion_.converting(); }
+
+    QString error() const { return error_; }
+    const ProductionLog& log() const { return conversion_.log(); }
+    int budget() const { return budget_; }
+
+private:
+    Board& main_;
+    Board& production_;
+    const WorkPaths& paths_;
+    Hooks hooks_;
+    ConversionRun conversion_;
+    std::unique_ptr<FrameRenderer> renderer_;
+    QString error_;
+    bool stopped_ = false;
+    int budget_ = 0;
+};
+
+}  // namespace kvm

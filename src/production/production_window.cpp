@@ -1,0 +1,140 @@
+#include "production/production_window.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/board.h"
+
+namespace kvm {
+
+ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget* parent)
+    : SkinDialog(QStringLiteral("TfrmMain"), QStringLiteral("制作相册"), QSize(600, 270), parent),
+      main_(main),
+      paths_(paths) {
+    auto* nameLabel = new QLabel(QStringLiteral("文件名:"), this);
+    nameLabel->setObjectName(QStringLiteral("Label7"));
+    nameLabel->setGeometry(30, 56, 60, 24);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("suiEdit_baocunwenjianming"));
+    name_->setReadOnly(true);
+    name_->setGeometry(90, 56, 360, 24);
+    auto* openNow = new QPushButton(QStringLiteral("打开保存位置"), this);
+    openNow->setObjectName(QStringLiteral("suiButton2"));
+    openNow->setGeometry(460, 56, 110, 24);
+    overall_ = new QProgressBar(this);
+    overall_->setObjectName(QStringLiteral("ProgressBar1"));
+    overall_->setGeometry(30, 96, 540, 22);
+    activity_ = new QProgressBar(this);
+    activity_->setObjectName(QStringLiteral("ProgressBar2"));
+    activity_->setRange(0, 100);
+    activity_->setTextVisible(false);
+    activity_->setGeometry(30, 128, 540, 10);
+    openWhenDone_ = new QCheckBox(QStringLiteral("完成后打开保存文件夹"), this);
+    openWhenDone_->setObjectName(QStringLiteral("CheckBox_daikai_wenjianjia"));
+    openWhenDone_->setGeometry(30, 160, 260, 24);
+    stop_ = new QPushButton(QStringLiteral("停止制作"), this);
+    stop_->setObjectName(QStringLiteral("suiButton1"));
+    stop_->setGeometry(460, 200, 110, 30);
+    // The conversion log is working state, kept out of sight.
+    log_ = new QListWidget(this);
+    log_->setObjectName(QStringLiteral("lstProgress"));
+    log_->hide();
+
+    startTimer_ = new QTimer(this);
+    startTimer_->setObjectName(QStringLiteral("Timer1"));
+    startTimer_->setSingleShot(true);
+    completionTimer_ = new QTimer(this);
+    completionTimer_->setObjectName(QStringLiteral("Timer2"));
+    completionTimer_->setSingleShot(true);
+    connect(startTimer_, &QTimer::timeout, this, &ProductionWindow::startTick);
+    connect(completionTimer_, &QTimer::timeout, this, &ProductionWindow::completionTick);
+    connect(stop_, &QPushButton::clicked, this, &ProductionWindow::stopCommand);
+    connect(openNow, &QPushButton::clicked, this, [this] { openFolder(QFileInfo(output_).absolutePath()); });
+    openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+}
+
+ProductionWindow::~ProductionWindow() = default;
+
+ProductionWindow::Result ProductionWindow::make(const ConversionSettings& settings, const QString& outputPath,
+                                                const QString& shownName) {
+    settings_ = settings;
+    output_ = outputPath;
+    result_ = Result();
+    completed_ = false;
+    openWhenDone_->setChecked(false);
+    overall_->setRange(0, 1);
+    overall_->setValue(0);
+    activity_->setValue(0);
+    name_->setText(shownName);
+    log_->clear();
+    startTimer_->start(startDelayMs);
+    exec();
+    startTimer_->stop();
+    completionTimer_->stop();
+    run_.reset();
+    return result_;
+}
+
+void ProductionWindow::showEvent(QShowEvent* e) {
+    SkinDialog::showEvent(e);
+    stop_->setEnabled(false);
+}
+
+void ProductionWindow::startTick() {
+    ProductionRun::Hooks hooks;
+    hooks.progressRange = [this](int maximum) {
+        overall_->setRange(0, std::max(1, maximum));
+        overall_->setValue(0);
+    };
+    hooks.progressStep = [this] { overall_->setValue(std::min(overall_->value() + 1, overall_->maximum())); };
+    hooks.activity = [this] {
+        if (activity_->value() >= 50) activity_->setValue(0);
+        activity_->setValue(activity_->value() + 1);
+    };
+    hooks.pump = [] { QCoreApplication::processEvents(); };
+    hooks.lineAdded = [this](const QString& line) { addLogLine(line); };
+    hooks.enableStop = [this] { stop_->setEnabled(true); };
+    hooks.conversionEnded = [this] { completionTimer_->start(completionDelayMs); };
+    hooks.prepareOverlays = prepareOverlays;
+    run_ = std::make_unique<ProductionRun>(main_, board(), paths_, hooks);
+    const bool made = run_->run(settings_, output_);
+    if (!made && !run_->stopped()) result_.error = run_->error();
+    result_.stopped = run_->stopped();
+    // A run that never reached the encoder has no completion timer armed.
+    if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(made ? completionDelayMs : 0);
+}
+
+void ProductionWindow::stopCommand() { completionTimer_->start(completionDelayMs); }
+
+void ProductionWindow::completionTick() {
+    // Served from inside the running conversion when the user stops, and
+    // again when the conversion returns: the actions run once.
+    if (completed_) return;
+    completed_ = true;
+    if (run_ && run_->running()) run_->stop();
+    if (openWhenDone_->isChecked()) openFolder(QFileInfo(output_).absolutePath());
+    accept();
+}
+
+void ProductionWindow::addLogLine(const QString& line) {
+    if (log_->count() >= ProductionLog::kMaxLines) delete log_->takeItem(0);
+    log_->addItem(line);
+    log_->scrollToBottom();
+}
+
+QStringList ProductionWindow::logLines() const {
+    QStringList lines;
+    for (int i = 0; i < log_->count(); ++i) lines << log_->item(i)->text();
+    return lines;
+}
+
+}  // namespace kvm

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/skin_dialog.h"
+#include "production/conversion_run.h"
+#include "production/production_run.h"
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace kvm {
+
+class WorkPaths;
+
+// "制作相册": the modal window in which an album is made. Its start timer
+// runs the production; its completion timer closes it once.
+class ProductionWindow : public SkinDialog {
+    Q_OBJECT
+public:
+    ProductionWindow(Board& main, const WorkPaths& paths, QWidget* parent = nullptr);
+    ~ProductionWindow() override;
+
+    // Shows the window and makes the album; returns when the window has
+    // closed. The result's error is empty when the album was made or
+    // stopped by the user.
+    struct Result {
+        bool stopped = false;
+        QString error;
+    };
+    Result make(const ConversionSettings& settings, const QString& outputPath, const QString& shownName);
+
+    // How the output folder is opened; tests replace it.
+    std::function<void(const QString& folder)> openFolder;
+    // Creates the overlays of a run (lyrics, karaoke, effects).
+    std::function<void(std::vector<FrameOverlay*>&)> prepareOverlays;
+
+    int startDelayMs = 1000;
+    int completionDelayMs = 1000;
+
+    void stopCommand();
+    QStringList logLines() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+
+private:
+    void startTick();
+    void completionTick();
+    void addLogLine(const QString& line);
+
+    Board& main_;
+    const WorkPaths& paths_;
+    QProgressBar* overall_;
+    QProgressBar* activity_;
+    QPushButton* stop_;
+    QCheckBox* openWhenDone_;
+    QLineEdit* name_;
+    QListWidget* log_;
+    QTimer* startTimer_;
+    QTimer* completionTimer_;
+    std::unique_ptr<ProductionRun> run_;
+    ConversionSettings settings_;
+    QString output_;
+    Result result_;
+    bool completed_ = false;
+};
+
+}  // namespace kvm
