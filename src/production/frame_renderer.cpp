@@ -10,7 +10,7 @@
 #include "app/board.h"
 #include "app/work_paths.h"
 #include "photos/photo_columns.h"
-#include "production/album_clock.h"
+#include "audio/clock_text.h"
 #include "production/production_table.h"
 #include "production/template_player.h"
 #include "templates/layered_package.h"
@@ -28,11 +28,6 @@ const QString kAlbumFrames = QStringLiteral("Edit_Num");
 const QString kAlbumClock = QStringLiteral("Edit_shijian");
 
 }  // namespace
-
-QString albumClockText(long long frames) {
-    const long long seconds = frames * 4 / 100;  // 0.04 s a frame, truncated
-    return QStringLiteral("%1:%2").arg((seconds / 60) % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 FrameRenderer::FrameRenderer(Board& main, Board& production, const WorkPaths& paths)
     : main_(main),
@@ -169,7 +164,7 @@ bool FrameRenderer::renderFrame() {
     production_.setNumber(kFrameCounter, frame);
     const int albumFrames = production_.number(kAlbumFrames) + 1;
     production_.setNumber(kAlbumFrames, albumFrames);
-    production_.setText(kAlbumClock, albumClockText(albumFrames));
+    production_.setText(kAlbumClock, audio::clockText(albumFrames));
     for (FrameOverlay* o : overlays) o->step(albumFrames);
 
     if (frame == player_->totalFrames() - 1 && production_.is(kEndingPlays, QStringLiteral("butongguo"))) {

@@ -9,7 +9,6 @@
 #include "catalogue.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
-#include "production/album_clock.h"
 #include "production/frame_renderer.h"
 #include "production/lottie_json.h"
 #include "production/production_table.h"
@@ -36,12 +35,6 @@ QImage read(const QString& path) {
 }
 
 }  // namespace
-
-TEST(AlbumClock, MinutesAndSecondsAtTwentyFiveFrames) {
-    const std::pair<long long, const char*> cases[] = {{0, "00:00"}, {24, "00:00"}, {25, "00:01"}, {1499, "00:59"},
-                                                       {1500, "01:00"}, {89999, "59:59"}, {90000, "00:00"}};
-    for (const auto& [frames, text] : cases) EXPECT_EQ(albumClockText(frames), QLatin1String(text)) << frames;
-}
 
 class FrameRendererTest : public ::testing::Test {
 protected:
