@@ -4,18 +4,41 @@ namespace kvm::batch {
 
 QString usage() {
     return QStringLiteral(
-        "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... --print-tables\n"
+        "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--print-tables]\n"
+        "                     [--kind VCD|SVCD|DVD|AVI|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
+        "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
         "  --seed N              seed of the template draws, for repeatable albums\n"
         "  --photos FILE...      JPEG photos to import, in album order\n"
-        "  --print-tables        print the photo table as tab-separated text\n");
+        "  --music FILE...       MP3 songs of the album, in order\n"
+        "  --print-tables        print the photo table as tab-separated text\n"
+        "  --kind KIND           make the album: an MPEG for VCD, SVCD or DVD, an AVI, or an image sequence (XLTP)\n"
+        "  --format F            picture format of an image sequence (default JPG)\n"
+        "  --system S            TV system (default PAL)\n"
+        "  --quality Q           picture quality (default gaoqing_huazhi)\n"
+        "  --size WxH            output size, one of the sizes the kind offers (default: the kind's default)\n"
+        "  --out PATH            the album file; for XLTP a new folder\n");
 }
+
+namespace {
+
+bool oneOf(const QString& value, std::initializer_list<const char*> allowed) {
+    for (const char* a : allowed)
+        if (value == QLatin1String(a)) return true;
+    return false;
+}
+
+}  // namespace
 
 bool parseOptions(const QStringList& args, Options* options, QString* error) {
     QStringList* list = nullptr;  // the option that takes the following file names
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == QLatin1String("--program-folder") || a == QLatin1String("--seed")) {
+        static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format",
+                                             "--system", "--quality", "--size", "--out"};
+        bool takesValue = false;
+        for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
+        if (takesValue) {
             if (i + 1 >= args.size()) {
                 *error = a + QStringLiteral(" needs a value");
                 return false;
@@ -29,12 +52,48 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                     return false;
                 }
                 options->seed = seed;
-            } else {
+            } else if (a == QLatin1String("--program-folder")) {
                 options->programFolder = value;
+            } else if (a == QLatin1String("--kind")) {
+                if (!oneOf(value, {"VCD", "SVCD", "DVD", "AVI", "XLTP"})) {
+                    *error = QStringLiteral("unknown kind \"%1\"").arg(value);
+                    return false;
+                }
+                options->kind = value;
+            } else if (a == QLatin1String("--format")) {
+                if (!oneOf(value, {"JPG", "BMP", "TGA", "PCX"})) {
+                    *error = QStringLiteral("unknown picture format \"%1\"").arg(value);
+                    return false;
+                }
+                options->format = value;
+            } else if (a == QLatin1String("--system")) {
+                if (!oneOf(value, {"PAL", "NTSC"})) {
+                    *error = QStringLiteral("unknown TV system \"%1\"").arg(value);
+                    return false;
+                }
+                options->system = value;
+            } else if (a == QLatin1String("--quality")) {
+                if (!oneOf(value, {"yiban_huazhi", "gaoqing_huazhi"})) {
+                    *error = QStringLiteral("unknown quality \"%1\"").arg(value);
+                    return false;
+                }
+                options->quality = value;
+            } else if (a == QLatin1String("--size")) {
+                const QStringList wh = value.split(QLatin1Char('x'));
+                bool okW = false, okH = false;
+                if (wh.size() == 2) options->size = QSize(wh[0].toInt(&okW), wh[1].toInt(&okH));
+                if (!okW || !okH || options->size.isEmpty()) {
+                    *error = QStringLiteral("--size needs WIDTHxHEIGHT, not \"%1\"").arg(value);
+                    return false;
+                }
+            } else {
+                options->out = value;
             }
             list = nullptr;
         } else if (a == QLatin1String("--photos")) {
             list = &options->photos;
+        } else if (a == QLatin1String("--music")) {
+            list = &options->music;
         } else if (a == QLatin1String("--print-tables")) {
             options->printTables = true;
             list = nullptr;
@@ -50,6 +109,14 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
     }
     if (options->photos.isEmpty()) {
         *error = QStringLiteral("no photos given");
+        return false;
+    }
+    if (!options->kind.isEmpty() && options->out.isEmpty()) {
+        *error = QStringLiteral("--kind needs --out");
+        return false;
+    }
+    if (options->kind.isEmpty() && !options->out.isEmpty()) {
+        *error = QStringLiteral("--out needs --kind");
         return false;
     }
     return true;

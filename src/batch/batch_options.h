@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,7 +12,15 @@ struct Options {
     QString programFolder;       // empty: the folder of the executable
     std::optional<unsigned> seed;
     QStringList photos;
+    QStringList music;
     bool printTables = false;
+    // Making an album (when --kind is given):
+    QString kind;      // "VCD", "SVCD", "DVD", "AVI" or "XLTP"
+    QString format = QStringLiteral("JPG");
+    QString system = QStringLiteral("PAL");
+    QString quality = QStringLiteral("gaoqing_huazhi");
+    QSize size;        // invalid: the kind's default size
+    QString out;
 };
 
 // Parses the arguments (without the program name). False with a message on

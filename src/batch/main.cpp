@@ -2,6 +2,7 @@
 // the same code as the window program.
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -11,7 +12,12 @@
 #include "app/single_instance.h"
 #include "app/work_paths.h"
 #include "app/working_tree.h"
+#include "audio/media_rows.h"
+#include "audio/mp3_length.h"
 #include "batch/batch_options.h"
+#include "production/make_output.h"
+#include "production/output_sizes.h"
+#include "production/production_run.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
@@ -27,6 +33,45 @@ void printTable(const kvm::Table& table, const QStringList& captions) {
         out += cells.join(QLatin1Char('\t')).toStdString() + "\n";
     }
     std::fputs(out.c_str(), stdout);
+}
+
+// Makes the album the options ask for, as the make commands do; the log
+// goes to standard error and the output path to standard output.
+int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::WorkPaths& paths) {
+    const kvm::OutputSizes sizes = kvm::outputSizesFor(options.kind);
+    QSize size = sizes.sizes[static_cast<size_t>(sizes.defaultIndex)];
+    if (options.size.isValid()) {
+        if (std::find(sizes.sizes.begin(), sizes.sizes.end(), options.size) == sizes.sizes.end()) {
+            std::fprintf(stderr, "kalvimo-batch: %s does not offer the size %dx%d\n", qPrintable(options.kind),
+                         options.size.width(), options.size.height());
+            return 2;
+        }
+        size = options.size;
+    }
+    main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), options.kind);
+    main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), options.system);
+    main.setText(QStringLiteral("Edit_huanmian_zhiliang"), options.quality);
+    const kvm::MakeOutput output = kvm::prepareMakeOutput(main, paths, {options.kind, QDir(options.out).absolutePath(), options.format});
+    if (!output.ok()) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(output.message));
+        return 1;
+    }
+    kvm::ConversionSettings settings;
+    settings.kind = options.kind;
+    settings.tvSystem = options.system;
+    settings.quality = options.quality;
+    settings.chosenSize = size;
+    kvm::ProductionRun::Hooks hooks;
+    hooks.lineAdded = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    hooks.pump = [] { QCoreApplication::processEvents(); };
+    kvm::Board production(QStringLiteral("TfrmMain"));
+    kvm::ProductionRun run(main, production, paths, hooks);
+    if (!run.run(settings, output.outputPath)) {
+        std::fprintf(stderr, "kalvimo-batch: the album was not made: %s\n", qPrintable(run.error()));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(output.outputPath)));
+    return 0;
 }
 
 }  // namespace
@@ -73,7 +118,19 @@ int main(int argc, char** argv) {
     for (const QString& line : result.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     if (result.added > 0) kvm::photos::copyFirstPhotoToExportFolders(main, paths);
 
+    kvm::Table& music = main.table(QStringLiteral("ListView_daoru_yinyue"));
+    for (const QString& song : options.music) {
+        long long ms = 0;
+        if (!kvm::audio::measureMp3Length(song, &ms, &error)) {
+            std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(error));
+            continue;
+        }
+        music.addRow(kvm::audio::musicRowCells(music.count() + 1, song, ms));
+    }
+
     if (options.printTables) printTable(main.table(kvm::photos::kPhotoTable), kvm::photos::photoTableCaptions());
+    int code = result.added > 0 ? 0 : 1;
+    if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     kvm::cleanWorkingTreeAtExit(paths);
-    return result.added > 0 ? 0 : 1;
+    return code;
 }
