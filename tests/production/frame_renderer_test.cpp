@@ -6,9 +6,9 @@
 #include "app/board.h"
 #include "app/main_board.h"
 #include "app/work_paths.h"
-#include "catalogue.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
+#include "production/album_fixture.h"
 #include "production/frame_renderer.h"
 #include "production/lottie_json.h"
 #include "production/production_table.h"
@@ -47,21 +47,7 @@ protected:
     void SetUp() override {
         defineMainBoard(main);
         defineAddPhotosBoard(window);
-        // One whole-frame landscape template of the shipped catalogue, shortened.
-        for (auto recipe : templates::catalogue()) {
-            if (recipe.orientation != QLatin1String("shuheng") || recipe.slotSizes.size() != 1 ||
-                !recipe.slotSizes[0].isEmpty())
-                continue;
-            recipe.frames = 100;
-            pf.write(library::kDescriptionFolder + QStringLiteral("/a.rar"),
-                     package::wrap(recipe.description().toIniText().toUtf8(), 23));
-            pf.write(library::kMovieFolder + QStringLiteral("/a.rar"), package::wrap(writeLottieJson(recipe.movie().toJson()), 23));
-            break;
-        }
-        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"),
-                 package::wrap(writeLottieJson(templates::endingMovie().toJson()), 23));
-        pf.write(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar"),
-                 package::wrap(test::makeJpeg({1920, 1080}, test::JpegKind::Baseline, 1, Qt::darkGreen, Qt::darkGreen), 17));
+        test::writeSmallAlbumContent(pf);
         library::load(main, paths);
         ASSERT_EQ(main.table(library::kTemplateTable).count(), 1);
     }

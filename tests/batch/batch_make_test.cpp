@@ -1,0 +1,87 @@
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "photos/photo_fixtures.h"
+#include "production/album_fixture.h"
+#include "production/mcl_test_media.h"
+#include "test_support.h"
+
+namespace kvm {
+
+// Whole productions through the batch tool, checked by decoding the output.
+class BatchMake : public ::testing::Test {
+protected:
+    test::ProgramFolder pf;
+    QString photo = pf.path(QStringLiteral("in/photo.jpg"));
+
+    void SetUp() override {
+        test::writeSmallAlbumContent(pf);
+        test::writeFile(photo, test::makeJpeg({1600, 900}));
+        QDir().mkpath(pf.path(QStringLiteral("runtime")));
+    }
+    struct Run {
+        int code = -1;
+        QString out, err;
+    };
+    Run batch(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
+                QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + args);
+        Run r;
+        if (!p.waitForFinished(300000)) return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+TEST_F(BatchMake, DvdWithMusicHasEveryFrameAndTheMusicCutToTheAlbum) {
+    const std::string song = pf.path(QStringLiteral("in/song.mp3")).toStdString();
+    ASSERT_TRUE(test::writeMp3(song, 3.0));
+    const QString out = pf.path(QStringLiteral("out/album.mpg"));
+    QDir().mkpath(pf.path(QStringLiteral("out")));
+    // A name typed with its extension keeps one.
+    const Run r = batch({"--music", QString::fromStdString(song), "--kind", "DVD", "--out", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QDir::toNativeSeparators(out));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Conversion ended.")));
+    const test::MediaInfo info = test::probeMedia(out.toStdString());
+    ASSERT_TRUE(info.opened);
+    EXPECT_EQ(info.videoCodec, "mpeg2video");
+    EXPECT_EQ(info.width, 1920);
+    EXPECT_EQ(info.height, 1080);
+    EXPECT_EQ(info.frames, 200);  // opening picture, 100 template frames, 99 of the ending
+    EXPECT_FALSE(info.audioCodec.empty());
+    EXPECT_NEAR(info.audioSeconds(), 8.0, 0.2);  // silence after the song, cut at the album's end
+}
+
+TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
+    const QString avi = pf.path(QStringLiteral("album"));
+    const Run a = batch({"--kind", "AVI", "--size", "640x368", "--quality", "yiban_huazhi", "--out", avi});
+    ASSERT_EQ(a.code, 0) << a.err.toStdString();
+    const test::MediaInfo info = test::probeMedia((avi + QStringLiteral(".avi")).toStdString());
+    EXPECT_EQ(info.container, "avi");
+    EXPECT_EQ(info.width, 640);
+    EXPECT_EQ(info.height, 368);
+    EXPECT_EQ(info.frames, 200);
+    EXPECT_TRUE(info.audioCodec.empty());
+
+    const QString folder = pf.path(QStringLiteral("frames"));
+    const Run s = batch({"--kind", "XLTP", "--format", "BMP", "--size", "320x176", "--out", folder});
+    ASSERT_EQ(s.code, 0) << s.err.toStdString();
+    const QStringList pictures = QDir(folder).entryList(QDir::Files);
+    EXPECT_EQ(pictures.size(), 200);
+    EXPECT_TRUE(pictures.contains(QStringLiteral("01.BMP")));
+    // The folder now exists: a second run refuses it.
+    const Run again = batch({"--kind", "XLTP", "--out", folder});
+    EXPECT_NE(again.code, 0);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("输入的文件名存在")));
+    EXPECT_EQ(batch({"--kind", "VCD", "--size", "1920x1080", "--out", avi}).code, 2);  // not a VCD size
+}
+
+}  // namespace kvm
