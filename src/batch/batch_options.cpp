@@ -4,7 +4,8 @@ namespace kvm::batch {
 
 QString usage() {
     return QStringLiteral(
-        "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--print-tables]\n"
+        "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
+        "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--kind VCD|SVCD|DVD|AVI|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
@@ -17,7 +18,14 @@ QString usage() {
         "  --system S            TV system (default PAL)\n"
         "  --quality Q           picture quality (default gaoqing_huazhi)\n"
         "  --size WxH            output size, one of the sizes the kind offers (default: the kind's default)\n"
-        "  --out PATH            the album file; for XLTP a new folder\n");
+        "  --out PATH            the album file; for XLTP a new folder\n"
+        "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
+        "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
+        "  --lyric-type T        which lyrics an album with both shows (default shiyong_lrcksc)\n"
+        "       kalvimo-batch --dump-lrc FILE [--lookup mm:ss]...\n"
+        "       kalvimo-batch --dump-ksc FILE [--jianti|--fanti]\n"
+        "  --dump-lrc FILE       print the timed lyric table the LRC reader makes of FILE, then each lookup\n"
+        "  --dump-ksc FILE       print the lines and units the KSC reader makes of FILE\n");
 }
 
 namespace {
@@ -34,8 +42,9 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
     QStringList* list = nullptr;  // the option that takes the following file names
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format",
-                                             "--system", "--quality", "--size", "--out"};
+        static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format", "--system",
+                                             "--quality", "--size", "--out", "--lyric-type", "--dump-lrc",
+                                             "--lookup", "--dump-ksc"};
         bool takesValue = false;
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
@@ -86,6 +95,18 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                     *error = QStringLiteral("--size needs WIDTHxHEIGHT, not \"%1\"").arg(value);
                     return false;
                 }
+            } else if (a == QLatin1String("--lyric-type")) {
+                if (!oneOf(value, {"shiyong_lrc", "shiyong_ksc", "shiyong_lrcksc"})) {
+                    *error = QStringLiteral("unknown lyric type \"%1\"").arg(value);
+                    return false;
+                }
+                options->lyricType = value;
+            } else if (a == QLatin1String("--dump-lrc")) {
+                options->dumpLrc = value;
+            } else if (a == QLatin1String("--lookup")) {
+                options->lookups << value;
+            } else if (a == QLatin1String("--dump-ksc")) {
+                options->dumpKsc = value;
             } else {
                 options->out = value;
             }
@@ -94,6 +115,13 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             list = &options->photos;
         } else if (a == QLatin1String("--music")) {
             list = &options->music;
+        } else if (a == QLatin1String("--lrc")) {
+            list = &options->lrc;
+        } else if (a == QLatin1String("--ksc")) {
+            list = &options->ksc;
+        } else if (a == QLatin1String("--jianti") || a == QLatin1String("--fanti")) {
+            options->traditional = a == QLatin1String("--fanti");
+            list = nullptr;
         } else if (a == QLatin1String("--print-tables")) {
             options->printTables = true;
             list = nullptr;
@@ -107,6 +135,8 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             return false;
         }
     }
+    const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
+    if (dumping) return true;
     if (options->photos.isEmpty()) {
         *error = QStringLiteral("no photos given");
         return false;

@@ -13,6 +13,14 @@ struct Options {
     std::optional<unsigned> seed;
     QStringList photos;
     QStringList music;
+    QStringList lrc;
+    QStringList ksc;
+    QString lyricType = QStringLiteral("shiyong_lrcksc");
+    // Diagnostics: what the readers make of one file.
+    QString dumpLrc;
+    QStringList lookups;
+    QString dumpKsc;
+    bool traditional = false;
     bool printTables = false;
     // Making an album (when --kind is given):
     QString kind;      // "VCD", "SVCD", "DVD", "AVI" or "XLTP"

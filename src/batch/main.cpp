@@ -2,6 +2,9 @@
 // the same code as the window program.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <unistd.h>
+#include <QFileInfo>
 #include <algorithm>
 #include <QGuiApplication>
 #include <cstdio>
@@ -14,7 +17,9 @@
 #include "app/working_tree.h"
 #include "audio/media_rows.h"
 #include "audio/mp3_length.h"
+#include "audio/karaoke_rows.h"
 #include "batch/batch_options.h"
+#include "batch/diagnostics.h"
 #include "production/make_output.h"
 #include "production/output_sizes.h"
 #include "production/production_run.h"
@@ -24,16 +29,6 @@
 #include "templates/template_library.h"
 
 namespace {
-
-void printTable(const kvm::Table& table, const QStringList& captions) {
-    std::string out = captions.join(QLatin1Char('\t')).toStdString() + "\n";
-    for (int r = 0; r < table.count(); ++r) {
-        QStringList cells = table.row(r);
-        while (cells.size() < captions.size()) cells << QString();
-        out += cells.join(QLatin1Char('\t')).toStdString() + "\n";
-    }
-    std::fputs(out.c_str(), stdout);
-}
 
 // Makes the album the options ask for, as the make commands do; the log
 // goes to standard error and the output path to standard output.
@@ -80,6 +75,14 @@ int main(int argc, char** argv) {
     // Tiles are drawn with fonts, which needs a GUI application; no window
     // is ever shown, so no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Outside a desktop session there is no runtime folder; give Qt a private
+    // one instead of a warning on every run.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString runtime = QDir::tempPath() + QStringLiteral("/kalvimo-runtime-%1").arg(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -89,6 +92,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kalvimo-batch: %s\n%s", qPrintable(error), qPrintable(kvm::batch::usage()));
         return 2;
     }
+    // The reader dumps need no program folder and take no lock.
+    if (!options.dumpLrc.isEmpty()) return kvm::batch::dumpLrc(options.dumpLrc, options.lookups, stdout, stderr);
+    if (!options.dumpKsc.isEmpty()) return kvm::batch::dumpKsc(options.dumpKsc, options.traditional, stdout, stderr);
+
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : QDir(options.programFolder).absolutePath();
     kvm::SingleInstance instance;
@@ -128,7 +135,24 @@ int main(int argc, char** argv) {
         music.addRow(kvm::audio::musicRowCells(music.count() + 1, song, ms));
     }
 
-    if (options.printTables) printTable(main.table(kvm::photos::kPhotoTable), kvm::photos::photoTableCaptions());
+    kvm::Table& lyrics = main.table(QStringLiteral("ListView_daoru_LRC"));
+    for (const QString& file : options.lrc) {
+        if (!QFileInfo(file).isFile()) {
+            std::fprintf(stderr, "kalvimo-batch: skipped %s: cannot be read\n", qPrintable(file));
+            continue;
+        }
+        lyrics.addRow(kvm::audio::lyricRowCells(lyrics.count() + 1, file));
+    }
+    kvm::Table& karaoke = main.table(kvm::audio::kKaraokeTable);
+    for (const QString& file : options.ksc) {
+        if (!QFileInfo(file).isFile()) {
+            std::fprintf(stderr, "kalvimo-batch: skipped %s: cannot be read\n", qPrintable(file));
+            continue;
+        }
+        karaoke.addRow(kvm::audio::kscRowCells(karaoke.count() + 1, file));
+    }
+
+    if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     int code = result.added > 0 ? 0 : 1;
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     kvm::cleanWorkingTreeAtExit(paths);

@@ -1,0 +1,94 @@
+#include "batch/diagnostics.h"
+
+#include <QFileInfo>
+
+#include "app/board.h"
+#include "audio/karaoke_rows.h"
+#include "audio/ksc_reader.h"
+#include "audio/lrc_reader.h"
+#include "photos/photo_columns.h"
+
+namespace kvm::batch {
+
+namespace {
+
+void line(FILE* out, const QStringList& cells) {
+    std::fputs((cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), out);
+}
+
+struct AlbumTable {
+    QString name;
+    QStringList captions;
+};
+
+QList<AlbumTable> albumTables() {
+    return {
+        {photos::kPhotoTable, photos::photoTableCaptions()},
+        {QStringLiteral("ListView_daoru_yinyue"),
+         {"序号", "音乐文件名", "类型", "位置", "音乐时间", "需要帧数", "绑定歌词", "绑定歌词名称"}},
+        {QStringLiteral("ListView_daoru_LRC"),
+         {"序号", "歌词文件名", "类型", "位置", "绑定音乐", "绑定音乐名称", "歌词颜色", "歌词颜色(数字)", "歌词大小",
+          "歌词字体", "歌词粗体", "歌词斜体", "歌词下划线", "歌词左边居中右边", "歌词上面中间下面"}},
+        {audio::kKaraokeTable,
+         {"序号", "歌词名称", "歌词颜色", "渲染颜色", "歌词字体", "歌词大小", "粗体", "斜体", "下划线", "歌词位置",
+          "歌词颜色(数字)", "渲染颜色(数字)", "简体或繁体"}},
+    };
+}
+
+}  // namespace
+
+void printAlbumTables(const Board& main, FILE* out) {
+    QList<std::pair<AlbumTable, const Table*>> filled;
+    for (const AlbumTable& t : albumTables()) {
+        const Table* table = main.findTable(t.name);
+        if (table && table->count() > 0) filled.append({t, table});
+    }
+    const bool photosOnly = filled.size() == 1 && filled.front().first.name == photos::kPhotoTable;
+    for (const auto& [t, table] : filled) {
+        if (!photosOnly) line(out, {QStringLiteral("# ") + t.name});
+        line(out, t.captions);
+        for (int r = 0; r < table->count(); ++r) {
+            QStringList cells = table->row(r);
+            while (cells.size() < t.captions.size()) cells << QString();
+            line(out, cells);
+        }
+    }
+}
+
+int dumpLrc(const QString& path, const QStringList& lookups, FILE* out, FILE* err) {
+    audio::LrcTable table;
+    QString error;
+    if (!audio::readLrcFile(path, &table, &error)) {
+        std::fprintf(err, "kalvimo-batch: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    for (const audio::LrcRow& row : table) line(out, {row.stamp, row.text});
+    for (const QString& key : lookups) {
+        const auto found = audio::lookupLyric(table, key);
+        line(out, {QStringLiteral("lookup ") + key, found ? *found : QStringLiteral("-")});
+    }
+    return 0;
+}
+
+int dumpKsc(const QString& path, bool traditional, FILE* out, FILE* err) {
+    audio::KscFile file;
+    QString error;
+    if (!audio::readKscFile(path, traditional ? audio::ChineseScript::Traditional : audio::ChineseScript::Simplified,
+                            &file, &error)) {
+        std::fprintf(err, "kalvimo-batch: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    for (const audio::KscSkippedLine& s : file.skipped)
+        std::fprintf(err, "kalvimo-batch: %s:%d: %s\n", QFileInfo(path).fileName().toUtf8().constData(), s.fileLine,
+                     s.reason.toUtf8().constData());
+    for (const audio::KscLine& l : file.lines) {
+        line(out, {l.start, l.end, l.text, l.durations, l.appearKey, l.hideKey, l.scrollKey, QString(l.displayLine),
+                   l.processedText});
+        for (int u = 0; u < l.units.size(); ++u)
+            line(out, {QStringLiteral("unit"), l.units[u],
+                       u < static_cast<int>(l.frames.size()) ? QString::number(l.frames[static_cast<size_t>(u)]) : QString()});
+    }
+    return 0;
+}
+
+}  // namespace kvm::batch

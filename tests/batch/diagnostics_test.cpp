@@ -1,0 +1,85 @@
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace kvm {
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome batch(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), args);
+    Outcome r;
+    if (!p.waitForFinished(30000)) return r;
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace
+
+TEST(BatchDiagnostics, DumpLrcPrintsTheTimedTableAndLookups) {
+    test::ProgramFolder pf;
+    pf.write("song.lrc",
+             "[ti:Song]\r\n[ar:Singer]\r\n[00:01.00]abc[00:02.00]def\r\n[00:03.00][00:05.00]ghi\r\n[offset:500]\r\n"
+             "plain line\r\n[00:07.00]end]x\r\n[00:08.00]ends in a bracket]\r\n");
+    // A line ending in "]" is a tag candidate, and not a known tag: dropped.
+    const Outcome r = batch({"--dump-lrc", pf.path("song.lrc"), "--lookup", "00:05", "--lookup", "00:04", "--lookup", "00:00"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "00:00\t\n"
+              "00:02.00\tdef\n"
+              "00:01.00\tabc\n"
+              "00:05.00\tghi\n"
+              "00:03.00\tghi\n"
+              "00:07.00]end\tx\n"  // brackets pair from the right
+              "ti\tSong\n"
+              "ar\tSinger\n"
+              "lookup 00:05\tghi\n"
+              "lookup 00:04\t-\n"
+              "lookup 00:00\t\n");
+}
+
+TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {
+    test::ProgramFolder pf;
+    pf.write("song.ksc",
+             "karaoke.add('00:27.280', '00:31.133', '[Hi]你好', '500,280,400');\r\n"
+             "karaoke.add('02:00.500', '02:05.900', '[Good]bye', '800,100,100,100');\r\n"
+             "karaoke.add('00:3x.000', '00:40.000', 'bad', '100,100,100');\r\n"
+             "not a karaoke line\r\n");
+    const Outcome r = batch({"--dump-ksc", pf.path("song.ksc")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              "00:27.280\t00:31.133\t[Hi]你好\t500,280,400\t00:26\t00:32\t00:27\tA\tHi你好\n"
+              "unit\tHi\t12\n"
+              "unit\t你\t7\n"
+              "unit\t好\t10\n"
+              "02:00.500\t02:05.900\t[Good]bye\t800,100,100,100\t01:59\t02:06\t02:00\tB\tGoodbye\n"
+              "unit\tGood\t20\n"
+              "unit\tb\t2\n"
+              "unit\ty\t2\n"
+              "unit\te\t2\n");
+    EXPECT_TRUE(r.err.contains(QStringLiteral("song.ksc:3"))) << r.err.toStdString();
+
+    pf.write("trad.ksc", "karaoke.add('00:01.000', '00:02.000', '旧相册', '100,100,100');\n");
+    const Outcome t = batch({"--dump-ksc", pf.path("trad.ksc"), "--fanti"});
+    EXPECT_TRUE(t.out.startsWith(QStringLiteral("00:01.000\t00:02.000\t旧相册\t100,100,100\t00:00\t00:03\t00:01\tA\t舊相冊\n")))
+        << t.out.toStdString();
+}
+
+TEST(BatchDiagnostics, UnreadableFilesFailWithAMessage) {
+    for (const char* option : {"--dump-lrc", "--dump-ksc"}) {
+        const Outcome r = batch({QString::fromLatin1(option), QStringLiteral("/nonexistent/file")});
+        EXPECT_NE(r.code, 0) << option;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("/nonexistent/file"))) << option;
+    }
+}
+
+}  // namespace kvm
