@@ -5,6 +5,7 @@
 #include "app/single_instance.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
+#include "production/mcl_test_media.h"
 #include "templates/layered_package.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"
@@ -91,6 +92,34 @@ TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
     EXPECT_NE(r.code, 0);
     EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
+}
+
+TEST_F(BatchTool, PrintsEveryAlbumTableThatHasRows) {
+    const std::string song = pf.path(QStringLiteral("in/歌.mp3")).toStdString();
+    QDir().mkpath(pf.path(QStringLiteral("in")));
+    ASSERT_TRUE(test::writeMp3(song, 2.0));
+    pf.write(QStringLiteral("in/歌.lrc"), "[00:01.00]la\n");
+    pf.write(QStringLiteral("in/歌.ksc"), "karaoke.add('00:01.000', '00:02.000', 'la', '500,500');\n");
+    const Run r = batch({"--photos", photo("one.jpg", {800, 600}), "--music", QString::fromStdString(song), "--lrc",
+                         pf.path(QStringLiteral("in/歌.lrc")), "--ksc", pf.path(QStringLiteral("in/歌.ksc")),
+                         "--print-tables"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList names = {"# ListView_daoruxiangpian", "# ListView_daoru_yinyue", "# ListView_daoru_LRC",
+                               "# suiListView_ksc"};
+    int at = -1;
+    for (const QString& name : names) {
+        const int next = static_cast<int>(lines.indexOf(name));
+        ASSERT_GT(next, at) << name.toStdString();
+        at = next;
+        // Header, then one row.
+        ASSERT_LT(next + 2, lines.size());
+        EXPECT_FALSE(lines[next + 2].startsWith(QLatin1Char('#')));
+    }
+    const QStringList music = lines[static_cast<int>(lines.indexOf("# ListView_daoru_yinyue")) + 2].split(QLatin1Char('\t'));
+    EXPECT_EQ(music[1], QStringLiteral("歌"));
+    EXPECT_EQ(music[4], QStringLiteral("00:00:02"));
+    EXPECT_EQ(music[5], QStringLiteral("50"));
 }
 
 }  // namespace kvm
