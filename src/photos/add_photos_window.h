@@ -27,6 +27,10 @@ public:
     int runDownStepMs = 100;
     int closingPauseMs = 1000;
 
+    // The import cannot be left half done: Escape and the close button wait for it.
+    void reject() override {}
+    void closeCommand() override {}
+
 private:
     void importTick();
 

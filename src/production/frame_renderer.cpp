@@ -88,6 +88,7 @@ bool FrameRenderer::prepare() {
 
     const int frames = buildProductionTable(main_, production_, paths_);
     budget_ = main_.table(photos::kPhotoTable).count() == 0 ? 0 : frames + kExtraFrames;
+    if (budgetKnown) budgetKnown(budget_);
     videoList_.clear();
     for (int i = 0; i < budget_; ++i) {
         videoList_ << frameFile();

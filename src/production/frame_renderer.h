@@ -48,7 +48,9 @@ public:
 
     // Overlays in drawing order (first drawn first, under the later ones).
     std::vector<FrameOverlay*> overlays;
-    // Step of ProgressBar1 while the video list is built, and event pumping.
+    // The frame budget once known, the steps of ProgressBar1 while the video
+    // list is built, and event pumping.
+    std::function<void(int budget)> budgetKnown;
     std::function<void()> progressStep;
     std::function<void()> pump;
     // Longest wait for a template's pictures.

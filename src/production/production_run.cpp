@@ -39,14 +39,15 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
     renderer_->pump = hooks_.pump;
     renderer_->progressStep = hooks_.progressStep;
-    // The renderer knows the budget only once it has built its table;
-    // the range is set as soon as it does.
+    // Half the bar is building the video list, half rendering the frames.
+    renderer_->budgetKnown = [this](int budget) {
+        if (hooks_.progressRange) hooks_.progressRange(2 * budget);
+    };
     if (!renderer_->prepare()) {
         error_ = renderer_->error();
         return false;
     }
     budget_ = renderer_->budget();
-    if (hooks_.progressRange) hooks_.progressRange(2 * budget_);
     if (hooks_.prepareOverlays) hooks_.prepareOverlays(renderer_->overlays);
     if (!renderer_->loadNextTemplate()) {
         error_ = renderer_->error();

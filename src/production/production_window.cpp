@@ -113,7 +113,14 @@ void ProductionWindow::startTick() {
     if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(made ? completionDelayMs : 0);
 }
 
-void ProductionWindow::stopCommand() { completionTimer_->start(completionDelayMs); }
+void ProductionWindow::stopCommand() {
+    if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(completionDelayMs);
+}
+
+void ProductionWindow::reject() {
+    if (completed_) SkinDialog::reject();
+    else stopCommand();
+}
 
 void ProductionWindow::completionTick() {
     // Served from inside the running conversion when the user stops, and

@@ -47,6 +47,11 @@ public:
     void stopCommand();
     QStringList logLines() const;
 
+    // The close button and Escape stop the production like "停止制作": the
+    // window closes once the encoder has let go of the output.
+    void closeCommand() override { stopCommand(); }
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent*) override;
 
