@@ -1,0 +1,206 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include "app/board.h"
+#include "app/fonts.h"
+#include "audio/lyric_look.h"
+#include "audio/lyric_settings_dialog.h"
+#include "audio/media_rows.h"
+#include "test_support.h"
+
+namespace kvm::audio {
+
+namespace {
+
+// A lyric row with its look replaced by these sub-items 5-13.
+QStringList lyricRow(const QStringList& look) {
+    QStringList row = lyricRowCells(1, QStringLiteral("/lyrics/a.lrc"));
+    for (int i = 0; i < look.size(); ++i) row[kLookColourName + i] = look[i];
+    return row;
+}
+
+}  // namespace
+
+TEST(LyricLook, SizeScalesFromTheReferencePanel) {
+    struct Case {
+        int stored, width, expected;
+    } cases[] = {{10, 679, 13}, {10, 1920, 37}, {40, 1920, 149}, {25, 513, 25}, {40, 679, 52}, {10, 512, 9}};
+    for (const Case& c : cases) EXPECT_EQ(scaledLyricSize(c.stored, c.width), c.expected) << c.stored << " on " << c.width;
+}
+
+TEST(LyricLook, PlacesTheLabelTenPixelsFromTheNamedEdgeOrCentred) {
+    struct Case {
+        HorizontalPlace h;
+        VerticalPlace v;
+        int left, top;
+    } cases[] = {{HorizontalPlace::Left, VerticalPlace::Top, 10, 10},
+                 {HorizontalPlace::Centre, VerticalPlace::Middle, 860, 515},
+                 {HorizontalPlace::Right, VerticalPlace::Bottom, 1710, 1020}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(lyricLeft(c.h, 200, 1920), c.left);
+        EXPECT_EQ(lyricTop(c.v, 50, 1080), c.top);
+    }
+    // Odd room is split with the extra pixel on the far side.
+    EXPECT_EQ(lyricLeft(HorizontalPlace::Centre, 200, 1921), 860);
+    EXPECT_EQ(lyricTop(VerticalPlace::Middle, 50, 1081), 515);
+}
+
+TEST(LyricLook, NewLyricIsWhiteBoldAndCentredAtTheBottomOnEveryTarget) {
+    mapChineseFontFaces();
+    const LyricLook look = lyricLookFromRow(lyricRowCells(1, QStringLiteral("/lyrics/a.lrc")));
+    EXPECT_EQ(look, LyricLook());
+    struct Case {
+        QSize target;
+        int size;
+    } cases[] = {{{1920, 1080}, 37}, {{679, 390}, 13}, {{513, 289}, 10}};
+    for (const Case& c : cases) {
+        const LyricLabel label = applyLyricLook(look, QStringLiteral("甜蜜蜜 - 我的电子相册"), c.target);
+        EXPECT_EQ(label.size, c.size);
+        EXPECT_EQ(label.colour, QColor(Qt::white));
+        EXPECT_TRUE(label.font.bold());
+        EXPECT_FALSE(label.font.italic());
+        EXPECT_EQ(label.font.pixelSize(), (c.size * 96 + 36) / 72);
+        EXPECT_EQ(label.rect.bottom() + 1, c.target.height() - 10) << c.size;
+        EXPECT_LE(std::abs(label.rect.left() - (c.target.width() - label.rect.right() - 1)), 1) << c.size;
+        EXPECT_GT(label.rect.width(), 10 * label.font.pixelSize() / 2);  // the label fits its text
+    }
+    // 黑体 draws with an installed CJK face, not a Latin fallback.
+    EXPECT_NE(QFontInfo(applyLyricLook(look, QStringLiteral("歌"), {1920, 1080}).font).family(), QString());
+}
+
+TEST(LyricLook, EveryCellOfTheRowCounts) {
+    const QStringList cells = {"clRed", "255", "40", "宋体", "wu", "xieti", "xiahuaxian", "youbian", "shangmian"};
+    const LyricLook look = lyricLookFromRow(lyricRow(cells));
+    EXPECT_EQ(look.colourName, QStringLiteral("clRed"));
+    EXPECT_EQ(look.colourNumber, 255);
+    EXPECT_EQ(look.size, 40);
+    EXPECT_EQ(look.face, QStringLiteral("宋体"));
+    EXPECT_FALSE(look.bold);
+    EXPECT_TRUE(look.italic);
+    EXPECT_TRUE(look.underline);
+    EXPECT_EQ(lyricLookCells(look), cells);
+    EXPECT_EQ(lyricListLookCells(look),
+              (QStringList{"clRed", "40", "宋体", "[斜体][下划线]", "歌词右边", "歌词在上面"}));
+
+    const LyricLabel label = applyLyricLook(look, QStringLiteral("abc"), {1920, 1080});
+    EXPECT_EQ(label.size, 149);
+    EXPECT_EQ(label.colour, QColor(255, 0, 0));  // red in the low byte
+    EXPECT_TRUE(label.font.underline());
+    EXPECT_EQ(label.rect.top(), 10);
+    EXPECT_EQ(label.rect.right() + 1, 1920 - 10);
+}
+
+TEST(LyricLook, DamagedCellsDrawWithTheNewLyricValues) {
+    const LyricLook look =
+        lyricLookFromRow(lyricRow({"clBlue", "blue", "big", "", "cuti", "wu", "wu", "links", "unten"}));
+    EXPECT_EQ(look.colourNumber, 16711680);  // from the colour's name
+    EXPECT_EQ(look.size, 10);
+    EXPECT_EQ(look.face, QStringLiteral("黑体"));
+    EXPECT_EQ(look.horizontal, HorizontalPlace::Centre);
+    EXPECT_EQ(look.vertical, VerticalPlace::Bottom);
+    // A row cut short keeps every missing value.
+    EXPECT_EQ(lyricLookFromRow({"1", "a", ".lrc"}), LyricLook());
+}
+
+class LyricLookDialog : public ::testing::Test {
+protected:
+    Board main{QStringLiteral("TForm1")};
+    void SetUp() override {
+        Table& lyrics = main.table(kLyricTable);
+        lyrics.addRow(lyricRowCells(1, QStringLiteral("/lyrics/a.lrc")));
+        lyrics.addRow(lyricRow({"clRed", "255", "40", "宋体", "wu", "xieti", "wu", "youbian", "shangmian"}));
+        Table& list = main.table(kLyricList);
+        for (int r = 0; r < 2; ++r) list.addRow({QString::number(r + 1), "a", ".lrc", "/lyrics/a.lrc", "未绑定音乐", "?",
+                                                 "?", "?", "?", "?", "?"});
+    }
+    template <typename T>
+    T* child(LyricSettingsDialog& d, const char* name) {
+        T* w = d.findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+};
+
+TEST_F(LyricLookDialog, OpensWithTheRowsLookAndConfirmStoresTheChanges) {
+    LyricSettingsDialog d(main);
+    ASSERT_TRUE(d.load(1));
+    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("Red"));
+    EXPECT_EQ(child<QComboBox>(d, "suiFontComboBox_texiao_name")->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(child<QComboBox>(d, "suiFontSizeComboBox_texiao_name")->currentText(), QStringLiteral("40"));
+    EXPECT_FALSE(child<QCheckBox>(d, "suiCheckBox_cuti")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(d, "suiCheckBox_xieti")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(d, "RadioButton_youbian")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(d, "RadioButton_shangmian")->isChecked());
+    EXPECT_EQ(d.sampleLabel().colour, QColor(255, 0, 0));
+    EXPECT_EQ(d.sampleLabel().rect.right() + 1, kLookPanelWidth - 10);
+
+    // Each change shows on the sample at once.
+    auto* sizes = child<QComboBox>(d, "suiFontSizeComboBox_texiao_name");
+    sizes->setCurrentIndex(sizes->findText("20"));
+    emit sizes->textActivated(QStringLiteral("20"));
+    EXPECT_EQ(d.sampleLabel().size, 20);
+    EXPECT_EQ(d.sampleLabel().rect.right() + 1, kLookPanelWidth - 10);  // re-placed for its new width
+    child<QCheckBox>(d, "suiCheckBox_cuti")->click();
+    child<QCheckBox>(d, "suiCheckBox_xiahuaxian")->click();
+    EXPECT_TRUE(d.sampleLabel().font.bold());
+    child<QRadioButton>(d, "RadioButton_zuobian")->click();
+    child<QRadioButton>(d, "RadioButton_zhongjian")->click();
+    EXPECT_EQ(d.sampleLabel().rect.left(), 10);
+    EXPECT_EQ(d.sampleLabel().rect.top(), (kLookPanelHeight - d.sampleLabel().rect.height()) / 2);
+    child<QComboBox>(d, "suiColorBox_texiao_name")->setCurrentText(QStringLiteral("Yellow"));
+    EXPECT_EQ(d.sampleLabel().colour, QColor(255, 255, 0));
+
+    child<QPushButton>(d, "suiButton_queding")->click();
+    EXPECT_EQ(main.table(kLyricTable).row(1).mid(kLookColourName),
+              (QStringList{"clYellow", "65535", "20", "宋体", "cuti", "xieti", "xiahuaxian", "zuobian", "zhongjian"}));
+    EXPECT_EQ(main.table(kLyricList).row(1).mid(5),
+              (QStringList{"clYellow", "20", "宋体", "[粗体][斜体][下划线]", "歌词左边", "歌词在中间"}));
+    EXPECT_EQ(main.table(kLyricTable).row(0), lyricRowCells(1, QStringLiteral("/lyrics/a.lrc")));
+    EXPECT_EQ(main.table(kLyricList).cell(0, 5), QStringLiteral("?"));
+}
+
+TEST_F(LyricLookDialog, DefaultButtonsRestoreTheNewLyricLookAndCancelStoresNothing) {
+    LyricSettingsDialog d(main);
+    ASSERT_TRUE(d.load(1));
+    for (const char* name : {"suiButton_moren_yanse", "suiButton_moren_ziti", "suiButton_moren_daxiao",
+                             "suiButton_moren_zixing", "suiButton_moren_weizhi"})
+        child<QPushButton>(d, name)->click();
+    EXPECT_EQ(d.look(), LyricLook());
+    EXPECT_TRUE(child<QRadioButton>(d, "RadioButton_juzhong")->isChecked());
+    EXPECT_EQ(child<QComboBox>(d, "suiFontSizeComboBox_texiao_name")->currentText(), QStringLiteral("10"));
+    child<QPushButton>(d, "suiButton_quxiao")->click();
+    EXPECT_EQ(main.table(kLyricTable).cell(1, kLookColourName), QStringLiteral("clRed"));
+    EXPECT_EQ(main.table(kLyricTable).cell(1, kLookSize), QStringLiteral("40"));
+}
+
+TEST_F(LyricLookDialog, ColourTheBoxDoesNotListLeavesBoxAndSampleAsTheyWere) {
+    main.table(kLyricTable).setCell(0, kLookColourName, QStringLiteral("clPeach"));
+    main.table(kLyricTable).setCell(0, kLookColour, QStringLiteral("8421631"));
+    LyricSettingsDialog d(main);
+    ASSERT_TRUE(d.load(1));
+    ASSERT_TRUE(d.load(0));
+    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("Red"));
+    EXPECT_EQ(d.sampleLabel().colour, QColor(255, 0, 0));
+    // Confirming without choosing a colour keeps the row's own colour.
+    d.confirm();
+    EXPECT_EQ(main.table(kLyricTable).cell(0, kLookColourName), QStringLiteral("clPeach"));
+    EXPECT_EQ(main.table(kLyricTable).cell(0, kLookColour), QStringLiteral("8421631"));
+}
+
+TEST_F(LyricLookDialog, CommandNeedsLyricsAndASelectedOne) {
+    LyricSettingsDialog d(main);
+    QStringList messages;
+    const auto record = [&](const QString& m) { messages << m; };
+    runLyricSettings(main, -1, d, record);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("没有选中歌词文件！")});
+    main.table(kLyricTable).clear();
+    runLyricSettings(main, 0, d, record);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(d.load(0));
+}
+
+}  // namespace kvm::audio
