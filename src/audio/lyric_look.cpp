@@ -8,6 +8,8 @@ namespace kvm::audio {
 
 namespace {
 
+const QString kLyricTable = QStringLiteral("ListView_daoru_LRC");
+const QString kLyricList = QStringLiteral("suiListView_geci_liebiao");
 const QString kNone = QStringLiteral("wu");
 const QString kBold = QStringLiteral("cuti");
 const QString kItalic = QStringLiteral("xieti");

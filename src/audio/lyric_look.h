@@ -30,9 +30,6 @@ enum LyricLookColumn {
     kLookVertical,
 };
 
-inline const QString kLyricTable = QStringLiteral("ListView_daoru_LRC");
-inline const QString kLyricList = QStringLiteral("suiListView_geci_liebiao");
-
 // Sizes are stored as they show on the settings dialog's sample panel; a
 // target of width W draws them at size x W / 513.
 constexpr int kLookPanelWidth = 513;
@@ -72,8 +69,8 @@ void storeLyricLook(Table& lyrics, int row, const LyricLook& look);
 // styles ("[粗体][斜体][下划线]"), "歌词左边"/"歌词居中"/"歌词右边" and
 // "歌词在上面"/"歌词在中间"/"歌词在下面".
 QStringList lyricListLookCells(const LyricLook& look);
-// Shows the look of lyric row `row` in the same row of the lyric list, when
-// the list has that row.
+// Shows the look of row `row` of the lyric table `ListView_daoru_LRC` in the
+// same row of the lyric list `suiListView_geci_liebiao`, when it has that row.
 void refreshLyricListLook(Board& main, int row);
 
 // (stored size x target width) div 513.

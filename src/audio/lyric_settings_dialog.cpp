@@ -16,6 +16,7 @@ namespace kvm::audio {
 namespace {
 
 const QString kSampleText = QStringLiteral("此处歌词内容");
+const QString kLyricTable = QStringLiteral("ListView_daoru_LRC");
 
 // The grey reference panel with the sample line on it.
 class SamplePanel : public QWidget {

@@ -16,6 +16,9 @@ namespace kvm::audio {
 
 namespace {
 
+const QString kLyricTable = QStringLiteral("ListView_daoru_LRC");
+const QString kLyricList = QStringLiteral("suiListView_geci_liebiao");
+
 // A lyric row with its look replaced by these sub-items 5-13.
 QStringList lyricRow(const QStringList& look) {
     QStringList row = lyricRowCells(1, QStringLiteral("/lyrics/a.lrc"));
