@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "photos/add_photos_window.h"
+#include "production/lyric_type_dialog.h"
 #include "production/production_window.h"
 #include "production/settings_dialogs.h"
 
@@ -12,6 +13,7 @@ namespace kvm {
 AppWindows::~AppWindows() {
     // Dialogs go before the window that refers to them.
     exitDialog.reset();
+    lyricType.reset();
     outputSize.reset();
     otherSettings.reset();
     messageBox.reset();
@@ -31,9 +33,11 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
     w->otherSettings = std::make_unique<OtherSettingsDialog>(w->main->board(), w->main.get());
     w->exitDialog = std::make_unique<ExitDialog>(w->main.get());
     w->outputSize = std::make_unique<OutputSizeDialog>(w->main.get());
+    w->lyricType = std::make_unique<LyricTypeDialog>(w->main.get());
     w->main->setDialogs(w->messageBox.get(), w->exitDialog.get());
     w->main->setAddPhotosWindow(w->addPhotos.get());
-    w->main->setProductionWindows({w->albumLength.get(), w->otherSettings.get(), w->outputSize.get(), w->production.get()});
+    w->main->setProductionWindows(
+        {w->albumLength.get(), w->otherSettings.get(), w->outputSize.get(), w->production.get(), w->lyricType.get()});
     return w;
 }
 

@@ -13,6 +13,7 @@ class AlbumLengthDialog;
 class OtherSettingsDialog;
 class OutputSizeDialog;
 class ProductionWindow;
+class LyricTypeDialog;
 
 // Every window of the program, created once in a fixed order (the main
 // window first) and kept until the process ends.
@@ -25,6 +26,7 @@ struct AppWindows {
     std::unique_ptr<OtherSettingsDialog> otherSettings;  // TForm17
     std::unique_ptr<ExitDialog> exitDialog;  // TForm25
     std::unique_ptr<OutputSizeDialog> outputSize;  // TForm39
+    std::unique_ptr<LyricTypeDialog> lyricType;  // TForm49
     ~AppWindows();
 };
 

@@ -22,6 +22,9 @@
 
 #include "app/exit_dialog.h"
 #include "panels/table_model.h"
+#include "audio/karaoke_rows.h"
+#include "audio/lyric_type.h"
+#include "production/lyric_type_dialog.h"
 #include "production/make_output.h"
 #include "production/production_window.h"
 #include "production/settings_dialogs.h"
@@ -358,6 +361,13 @@ void MainWindow::makeCommand(const QString& kind) {
         reportMessage(output.message);
         return;
     }
+    // With songs and karaoke files the user chooses which lyrics to show.
+    QString lyricType = audio::kUseBoth;
+    if (production_.lyricType &&
+        audio::asksLyricType(board_.table(QStringLiteral("ListView_daoru_yinyue")).count(),
+                             board_.table(audio::kKaraokeTable).count()))
+        lyricType = production_.lyricType->ask();
+    lyricType_ = lyricType;
     ConversionSettings settings;
     settings.kind = kind;
     settings.tvSystem = board_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));

@@ -27,6 +27,7 @@ class AlbumLengthDialog;
 class OtherSettingsDialog;
 class OutputSizeDialog;
 class ProductionWindow;
+class LyricTypeDialog;
 
 // "Kalvimo2017": the borderless main window. It owns the album's board and
 // tables; its widgets only show them and forward clicks to commands.
@@ -46,6 +47,7 @@ public:
         OtherSettingsDialog* otherSettings = nullptr;
         OutputSizeDialog* outputSize = nullptr;
         ProductionWindow* production = nullptr;
+        LyricTypeDialog* lyricType = nullptr;
     };
     void setProductionWindows(const ProductionWindows& windows);
     DrawSource& draws() { return *draws_; }
@@ -107,6 +109,7 @@ private:
     MessageBox* messageBox_ = nullptr;
     AddPhotosWindow* addPhotos_ = nullptr;
     ProductionWindows production_;
+    QString lyricType_;  // the lyric-type choice of the running production
     std::unique_ptr<DrawSource> draws_;
     TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;
