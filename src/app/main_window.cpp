@@ -34,6 +34,7 @@
 #include "app/main_board.h"
 #include "app/message_box.h"
 #include "app/skin_palette.h"
+#include "app/skin_segments.h"
 #include "app/working_tree.h"
 #include "production/settings_summary.h"
 #include "templates/template_library.h"
@@ -314,7 +315,7 @@ bool MainWindow::runStartup() {
     }
     iconImage_->setPixmap(icon);
     iconImage_->setGeometry(3, 12, 32, 32);
-    iconImage_->show();
+    // The skin's title segment already shows the program's icon and name.
 
     const QString problems = library::reportMessage(report);
     if (!problems.isEmpty()) reportMessage(problems);
@@ -440,22 +441,23 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {
+    const skin::MainSegments& seg = skin::mainSegments();
     QPainter p(this);
     p.fillRect(rect(), skin::dialogBackground());
-    const QRect title = layout_.titleLeft.united(layout_.titleMiddle).united(layout_.closeButton);
-    skin::paintTitleStrip(p, QRect(0, 0, width(), title.height()));
-    p.setPen(Qt::white);
-    QFont f(QStringLiteral("黑体"));
-    f.setPixelSize(18);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(44, 0, 280, title.height()), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    skin::paintCloseGlyph(p, layout_.closeButton, hover_ == kClose, pressed_ == kClose);
-    skin::paintFullScreenGlyph(p, layout_.fullScreenButton, hover_ == kFullScreen, pressed_ == kFullScreen);
-    skin::paintRestoreGlyph(p, layout_.restoreButton, hover_ == kRestore, pressed_ == kRestore);
-    skin::paintStartGlyph(p, layout_.startButton, hover_ == kStart, pressed_ == kStart);
-    const QRect bottom = layout_.bottomLeft.united(layout_.bottomUnderColumn);
-    skin::paintTitleStrip(p, QRect(0, bottom.top(), width(), bottom.height()));
+    p.drawImage(layout_.titleLeft, seg.titleLeft);
+    p.drawImage(layout_.titleMiddle, seg.titleMiddle);
+    const QRect buttons[4] = {layout_.closeButton, layout_.fullScreenButton, layout_.restoreButton, layout_.startButton};
+    for (int b = 0; b < 4; ++b) {
+        const int state = pressed_ == b ? 2 : hover_ == b ? 1 : 0;
+        p.drawImage(buttons[b], seg.buttons[static_cast<size_t>(b)][static_cast<size_t>(state)]);
+    }
+    // The strip is drawn across the whole width first, so narrow windows
+    // leave no gap between its stretched pieces.
+    p.drawImage(QRect(0, layout_.bottomLeft.top(), width(), layout_.bottomLeft.height()), seg.bottomMiddle);
+    p.drawImage(layout_.bottomLeft, seg.bottomLeft);
+    p.drawImage(layout_.bottomMiddle, seg.bottomMiddle);
+    p.drawImage(layout_.bottomEnd, seg.bottomEnd);
+    p.drawImage(layout_.bottomUnderColumn, seg.bottomUnderColumn);
     p.setPen(skin::panelBorder());
     for (QFrame* panel : infoPanels_)
         if (panel->isVisible()) p.drawRect(panel->geometry().adjusted(-1, -1, 0, 0));

@@ -8,6 +8,7 @@
 
 #include "app/main_layout.h"
 #include "app/skin_palette.h"
+#include "app/skin_segments.h"
 
 namespace kvm {
 
@@ -40,16 +41,19 @@ void SkinDialog::paintEvent(QPaintEvent*) {
     in.width = width();
     in.height = height();
     const DialogFrame frame = layoutDialogFrame(in);
+    const skin::DialogSegments& seg = skin::dialogSegments();
     QPainter p(this);
     p.fillRect(rect(), skin::dialogBackground());
-    skin::paintTitleStrip(p, frame.left.united(frame.middle).united(frame.right));
-    p.fillRect(frame.bottom, skin::titleDark());
+    p.drawImage(frame.left, seg.left);
+    p.drawImage(frame.middle, seg.middle);
+    const int state = closeState_ == CloseState::Pressed ? 2 : closeState_ == CloseState::Hover ? 1 : 0;
+    p.drawImage(frame.right, seg.close[static_cast<size_t>(state)]);
+    p.drawImage(frame.bottom, seg.bottom);
     p.setPen(Qt::white);
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     p.setFont(f);
     p.drawText(QRect(10, 10, width() - frame.right.width() - 20, 17), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-    skin::paintCloseGlyph(p, frame.right, closeState_ == CloseState::Hover, closeState_ == CloseState::Pressed);
     p.setPen(skin::titleDark());
     p.setBrush(Qt::NoBrush);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
