@@ -69,18 +69,24 @@ bool TemplatePlayer::fitPictures() {
         if (actual == asset.declaredSize) continue;
         // The movie draws a picture in a box of the declared size; a picture
         // of another size (a whole-frame slot holding a narrower photo) is
-        // fitted into that box, centred on black.
+        // fitted into that box, centred over a soft, darkened copy of itself
+        // that fills the rest of the box.
         QImage picture = reader.read();
         if (picture.isNull()) {
             error_ = QStringLiteral("picture %1 cannot be decoded: %2").arg(asset.relativePath, reader.errorString());
             return false;
         }
-        QImage box(asset.declaredSize, QImage::Format_RGB32);
-        box.fill(Qt::black);
-        const QSize fitted = picture.size().scaled(asset.declaredSize, Qt::KeepAspectRatio);
+        const QSize boxSize = asset.declaredSize;
+        QImage box(boxSize, QImage::Format_RGB32);
         QPainter p(&box);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted),
+        const QImage tiny = picture.scaled(std::max(1, boxSize.width() / 24), std::max(1, boxSize.height() / 24),
+                                           Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage soft = tiny.scaled(boxSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        p.drawImage(QPoint((boxSize.width() - soft.width()) / 2, (boxSize.height() - soft.height()) / 2), soft);
+        p.fillRect(box.rect(), QColor(0, 0, 0, 140));
+        const QSize fitted = picture.size().scaled(boxSize, Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint((boxSize.width() - fitted.width()) / 2, (boxSize.height() - fitted.height()) / 2), fitted),
                     picture);
         p.end();
         const QString name = asset.id + QStringLiteral("_fit.rar");

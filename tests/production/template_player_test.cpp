@@ -150,7 +150,10 @@ TEST(TemplatePlayer, PictureOfAnotherSizeIsFittedIntoItsBox) {
     ASSERT_TRUE(waitForPictures(player, 5000));
     player.setFrameNum(49);
     EXPECT_TRUE(near(at(player, {1440, 540}), QColor(Qt::green)));
-    EXPECT_TRUE(near(at(player, {1000, 540}), QColor(Qt::black)));  // side bar of the fitted box
+    // Beside the fitted picture: a darkened copy of it, not the picture itself.
+    const QColor side = at(player, {1000, 540});
+    EXPECT_LT(side.green(), 160);
+    EXPECT_GT(side.green(), side.red());
 }
 
 TEST(TemplatePlayer, BrokenMoviesFailTheirLoadWithoutHanging) {
