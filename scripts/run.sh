@@ -13,11 +13,11 @@ echo "No display here: making a sample album with the batch tool instead."
 photos=build/sample-photos
 mkdir -p "$photos"
 i=0
-for spec in "1600x1200 plasma:skyblue-lightgreen" "1200x1600 plasma:orange-purple" \
+for sample in "1600x1200 plasma:skyblue-lightgreen" "1200x1600 plasma:orange-purple" \
             "1920x1080 gradient:skyblue-seagreen" "1600x1200 plasma:pink-gold" \
             "1200x1600 gradient:navy-orange" "1600x900 plasma:teal-white"; do
   i=$((i + 1))
-  set -- $spec
+  set -- $sample
   [ -f "$photos/photo_$i.jpg" ] || convert -size "$1" "$2" -quality 90 "$photos/photo_$i.jpg"
 done
 song="$folder/yinyuegeci/甜蜜蜜"

@@ -80,7 +80,7 @@ inline QByteArray paddingTag(int bytes) {
 
 }  // namespace detail
 
-inline bool writeToneMp3(const QString& path, const ToneMp3& spec, QString* error) {
+inline bool writeToneMp3(const QString& path, const ToneMp3& tone, QString* error) {
     auto fail = [error](const QString& what, int rc = 0) {
         *error = rc ? what + QStringLiteral(": ") + detail::averror(rc) : what;
         return false;
@@ -92,15 +92,15 @@ inline bool writeToneMp3(const QString& path, const ToneMp3& spec, QString* erro
     int rc = avformat_alloc_output_context2(&w.format, nullptr, "mp3", name.constData());
     if (rc < 0) return fail(QStringLiteral("no MP3 muxer"), rc);
     w.codec = avcodec_alloc_context3(encoder);
-    w.codec->sample_rate = spec.sampleRate;
+    w.codec->sample_rate = tone.sampleRate;
     w.codec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&w.codec->ch_layout, spec.channels);
-    w.codec->time_base = AVRational{1, spec.sampleRate};
-    if (spec.vbrQuality >= 0) {
+    av_channel_layout_default(&w.codec->ch_layout, tone.channels);
+    w.codec->time_base = AVRational{1, tone.sampleRate};
+    if (tone.vbrQuality >= 0) {
         w.codec->flags |= AV_CODEC_FLAG_QSCALE;
-        w.codec->global_quality = FF_QP2LAMBDA * spec.vbrQuality;
+        w.codec->global_quality = FF_QP2LAMBDA * tone.vbrQuality;
     } else {
-        w.codec->bit_rate = spec.bitRate;
+        w.codec->bit_rate = tone.bitRate;
     }
     if ((rc = avcodec_open2(w.codec, encoder, nullptr)) < 0) return fail(QStringLiteral("cannot open LAME"), rc);
     w.stream = avformat_new_stream(w.format, nullptr);
@@ -109,10 +109,10 @@ inline bool writeToneMp3(const QString& path, const ToneMp3& spec, QString* erro
     if ((rc = avio_open(&w.format->pb, name.constData(), AVIO_FLAG_WRITE)) < 0)
         return fail(QStringLiteral("cannot create ") + path, rc);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "write_xing", spec.xingHeader ? "1" : "0", 0);
-    av_dict_set(&options, "id3v2_version", spec.id3v2 ? "4" : "0", 0);
-    av_dict_set(&options, "write_id3v1", spec.trailingId3v1 ? "1" : "0", 0);
-    if (spec.trailingId3v1) av_dict_set(&w.format->metadata, "title", "tone", 0);
+    av_dict_set(&options, "write_xing", tone.xingHeader ? "1" : "0", 0);
+    av_dict_set(&options, "id3v2_version", tone.id3v2 ? "4" : "0", 0);
+    av_dict_set(&options, "write_id3v1", tone.trailingId3v1 ? "1" : "0", 0);
+    if (tone.trailingId3v1) av_dict_set(&w.format->metadata, "title", "tone", 0);
     rc = avformat_write_header(w.format, &options);
     av_dict_free(&options);
     if (rc < 0) return fail(QStringLiteral("cannot write the header"), rc);
@@ -121,21 +121,21 @@ inline bool writeToneMp3(const QString& path, const ToneMp3& spec, QString* erro
     w.packet = av_packet_alloc();
     std::mt19937 noise(7);
     std::uniform_real_distribution<float> spread(-0.6f, 0.6f);
-    const long long total = spec.sampleCount();
+    const long long total = tone.sampleCount();
     const int frameSize = w.codec->frame_size;
     for (long long at = 0; at < total; at += frameSize) {
         const int n = int(std::min<long long>(frameSize, total - at));
         av_frame_unref(w.frame);
         w.frame->nb_samples = n;
         w.frame->format = w.codec->sample_fmt;
-        w.frame->sample_rate = spec.sampleRate;
+        w.frame->sample_rate = tone.sampleRate;
         av_channel_layout_copy(&w.frame->ch_layout, &w.codec->ch_layout);
         if ((rc = av_frame_get_buffer(w.frame, 0)) < 0) return fail(QStringLiteral("out of memory"), rc);
         for (int i = 0; i < n; ++i) {
             const long long s = at + i;
-            float v = 0.3f * float(std::sin(2.0 * M_PI * 440.0 * double(s) / spec.sampleRate));
-            if (spec.quietThenNoisy) v = s < total / 2 ? 0.0f : v + spread(noise);
-            for (int c = 0; c < spec.channels; ++c) reinterpret_cast<float*>(w.frame->data[c])[i] = v;
+            float v = 0.3f * float(std::sin(2.0 * M_PI * 440.0 * double(s) / tone.sampleRate));
+            if (tone.quietThenNoisy) v = s < total / 2 ? 0.0f : v + spread(noise);
+            for (int c = 0; c < tone.channels; ++c) reinterpret_cast<float*>(w.frame->data[c])[i] = v;
         }
         w.frame->pts = at;
         if ((rc = avcodec_send_frame(w.codec, w.frame)) < 0 || (rc = w.drain()) < 0)
@@ -146,13 +146,13 @@ inline bool writeToneMp3(const QString& path, const ToneMp3& spec, QString* erro
     if ((rc = av_write_trailer(w.format)) < 0) return fail(QStringLiteral("cannot finish the file"), rc);
     avio_closep(&w.format->pb);
 
-    if (spec.leadingTagBytes > 0) {
+    if (tone.leadingTagBytes > 0) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot reopen ") + path);
         const QByteArray body = f.readAll();
         f.close();
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(QStringLiteral("cannot rewrite ") + path);
-        f.write(detail::paddingTag(spec.leadingTagBytes) + body);
+        f.write(detail::paddingTag(tone.leadingTagBytes) + body);
     }
     return true;
 }
