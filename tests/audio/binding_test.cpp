@@ -7,6 +7,7 @@
 #include "app/board.h"
 #include "app/main_board.h"
 #include "audio/binding_windows.h"
+#include "audio/media_hints.h"
 #include "audio/media_lists.h"
 #include "audio/media_rows.h"
 #include "test_support.h"
@@ -156,6 +157,29 @@ TEST_F(BindingTest, ProductionTakesTheLastLyricCarryingTheToken) {
     EXPECT_EQ(lyricOfSong(main, 1), std::nullopt);
     lyrics.setCell(2, kLyricToken, songToken(0));  // equal tokens: the later row wins
     EXPECT_EQ(lyricOfSong(main, 0), 2);
+}
+
+TEST_F(BindingTest, TileHintsTellTheBindingState) {
+    album(2, 1);
+    bindSongToLyric(main, 1, 0);
+    bindSongToLyric(main, 0, 0);
+    using Lines = HintLines;
+    EXPECT_EQ(musicHint(main, 1), Lines({{"音乐名称：", "s2"},
+                                         {"音乐类型：", ".MP3"},
+                                         {"音乐时长：", "00:01:00"},
+                                         {"绑定状态：", "已绑定歌词"},
+                                         {"绑定歌词：", "l1"},
+                                         {"音乐序号：", "2"}}));
+    EXPECT_EQ(lyricHint(main, 0), Lines({{"歌词名称：", "l1"},
+                                         {"歌词类型：", ".LRC"},
+                                         {"绑定状态：", "已绑定音乐"},
+                                         {"绑定音乐：", "绑定2个音乐"},
+                                         {"歌词序号：", "1"}}));
+    unbindLyric(main, 0);
+    EXPECT_EQ(musicHint(main, 0)[3].second, "未绑定歌词");
+    EXPECT_EQ(musicHint(main, 0)[4].second, "无");
+    EXPECT_EQ(lyricHint(main, 0)[2].second, "未绑定音乐");
+    EXPECT_EQ(lyricHint(main, 0)[3].second, "无");
 }
 
 TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
