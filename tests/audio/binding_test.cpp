@@ -52,7 +52,9 @@ protected:
         for (int l = 0; l < lyrics.count(); ++l) {
             int carriers = 0;
             for (int s = 0; s < music.count(); ++s) carriers += songToken(s) == lyricToken(l) ? 1 : 0;
-            if (lyricToken(l) != kNoValue) EXPECT_GT(carriers, 0) << "lyric " << l;
+            if (lyricToken(l) != kNoValue) {
+                EXPECT_GT(carriers, 0) << "lyric " << l;
+            }
             EXPECT_EQ(lyricLabel(l), shownSongOfLyric(lyrics.cell(l, kLyricSongName))) << l;
         }
     }
@@ -228,9 +230,12 @@ TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
         const BindingStep step = planBindingCommand(main, c.command, c.listSelection);
         EXPECT_EQ(step.kind, c.kind);
         const QString text = QString::fromUtf8(c.text);
-        if (c.kind == K::Message) EXPECT_EQ(step.message, text);
-        if (c.kind == K::Confirm || c.kind == K::Picker) EXPECT_EQ(step.mode, text);
-        if (c.current >= 0) EXPECT_EQ(step.current, c.current);
+        if (c.kind == K::Message) {
+            EXPECT_EQ(step.message, text);
+        } else if (c.kind == K::Confirm || c.kind == K::Picker) {
+            EXPECT_EQ(step.mode, text);
+            EXPECT_EQ(step.current, c.current);
+        }
     }
 }
 
