@@ -1,10 +1,33 @@
 #include "audio/text_label.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 
 namespace kvm::audio {
+
+namespace {
+
+// Whether the face the font resolves to has a bold style of its own. Without
+// one, bold is made up by thickening the glyphs, which Qt does only for
+// glyphs small enough to be cached; large lyric lines would lose it.
+bool hasBoldStyle(const QFont& font) {
+    static QHash<QString, bool> known;
+    const QString family = QFontInfo(font).family();
+    const auto found = known.constFind(family);
+    if (found != known.constEnd()) return *found;
+    bool bold = false;
+    for (const QString& style : QFontDatabase::styles(family))
+        if (QFontDatabase::weight(family, style) >= QFont::DemiBold) bold = true;
+    known.insert(family, bold);
+    return bold;
+}
+
+}  // namespace
 
 int pixelsForPoints(int points) {
     // Rounded like the platform's MulDiv(points, 96, 72).
@@ -34,9 +57,22 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
     if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0) return;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(QPoint(rect.left(), rect.top() + QFontMetrics(font).ascent()), text);
+    const QPoint origin(rect.left(), rect.top() + QFontMetrics(font).ascent());
+    if (font.bold() && !hasBoldStyle(font)) {
+        // Thickened outlines at every size: 1/24 of the size, as the font
+        // engine thickens the small ones.
+        QFont regular = font;
+        regular.setBold(false);
+        QPainterPath outline;
+        outline.addText(origin, regular, text);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(outline, colour);
+        painter.strokePath(outline, QPen(colour, font.pixelSize() / 24.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+        painter.setFont(font);
+        painter.setPen(colour);
+        painter.drawText(origin, text);
+    }
     painter.restore();
 }
 

@@ -1,0 +1,206 @@
+#include "production/karaoke_overlay.h"
+
+#include <QPainter>
+
+#include "app/board.h"
+#include "audio/clock_text.h"
+#include "audio/ksc_tables.h"
+#include "audio/text_label.h"
+
+namespace kvm {
+
+namespace {
+
+// Karaoke state on the production window's board.
+const QString kSong = QStringLiteral("Edit_ksc_xuhao_leijia");
+const QString kSongFrames = QStringLiteral("Edit_ksc_zhen_leijia");
+const QString kClock = QStringLiteral("Edit_ksc_shijian");
+const QString kLine = QStringLiteral("Edit_hang");
+const QString kEntry = QStringLiteral("Edit_xuhao");
+const QString kEntryFrames = QStringLiteral("Edit_leijia");
+const QString kEntries = QStringLiteral("Edit_shu");
+const QString kScrollKey = QStringLiteral("Edit_ksc_gundong");
+const QString kColouring = QStringLiteral("Edit_ksc_gundong_kaiguan");
+
+// Later songs start their karaoke clock this many frames before zero.
+constexpr int kLateStart = -24;
+// The sung part shows this much of the first unit as soon as a line starts.
+constexpr int kSungStartWidth = 11;
+// A display line's text is followed by blanks and its label is a little
+// larger than the text.
+const QString kTrailingBlanks = QStringLiteral("     ");
+constexpr int kLabelPadding = 10;
+
+}  // namespace
+
+KaraokeOverlay::KaraokeOverlay(Board& production, std::vector<KaraokeSong> songs, QSize frame)
+    : production_(production), songs_(std::move(songs)), frame_(frame), layout_(karaokeLayout(frame.width(), frame.height())) {
+    if (karaokeSongs() > 0) loadSong();
+    publish();
+}
+
+int KaraokeOverlay::karaokeSongs() const {
+    int n = 0;
+    while (n < int(songs_.size()) && songs_[size_t(n)].hasKaraoke) ++n;
+    return n;
+}
+
+KaraokeOverlay::DisplayLine& KaraokeOverlay::lineOf(int line) {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    return lines_[song.file.lines[size_t(line)].displayLine == QLatin1Char('B') ? 1 : 0];
+}
+
+void KaraokeOverlay::emptyLabels() {
+    for (DisplayLine& d : lines_) {
+        for (Label* l : {&d.base, &d.sung}) {
+            l->text.clear();
+            l->shown = false;
+        }
+    }
+}
+
+void KaraokeOverlay::loadSong() {
+    current_ = 0;
+    entry_ = 0;
+    entryFrames_ = 0;
+    scrollKey_.clear();
+    colouring_ = false;
+    xEnds_.clear();
+    entryLengths_.clear();
+    pixelsPerFrame_.clear();
+    clock_ = QStringLiteral("00:00");
+    emptyLabels();
+    lines_[0].base.rect = QRect(layout_.aLeft, layout_.aTop, 0, 0);
+    lines_[0].sung.rect = lines_[0].base.rect;
+    lines_[1].base.rect = QRect(lines_[1].base.rect.left(), layout_.bTop, 0, 0);
+    lines_[1].sung.rect = lines_[1].base.rect;
+    audio::fillKscLineTable(production_, songs_[size_t(song_ - 1)].file);
+}
+
+void KaraokeOverlay::appear(const QString& key) {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    for (int i = 0; i < int(song.file.lines.size()); ++i) {
+        const audio::KscLine& line = song.file.lines[size_t(i)];
+        if (line.appearKey != key) continue;
+        DisplayLine& d = lineOf(i);
+        const QString text = line.processedText + kTrailingBlanks;
+        const QSize size = audio::labelSize(song.style.font, text) + QSize(kLabelPadding, kLabelPadding);
+        const int left = line.displayLine == QLatin1Char('B') ? frame_.width() - size.width() - layout_.bRightMargin
+                                                              : layout_.aLeft;
+        d.base = {text, QRect(QPoint(left, d.base.rect.top()), size), true};
+        d.sung = {text, QRect(d.base.rect.topLeft(), QSize(kSungStartWidth, size.height())), false};
+        return;
+    }
+}
+
+void KaraokeOverlay::scroll(const QString& key) {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    for (int i = 0; i < int(song.file.lines.size()); ++i) {
+        if (song.file.lines[size_t(i)].scrollKey != key) continue;
+        lineOf(i).sung.shown = true;
+        current_ = i;
+        // The key stays the same for the whole second; the line starts once.
+        if (scrollKey_ != key) {
+            scrollKey_ = key;
+            startLine(i);
+        }
+        return;
+    }
+}
+
+void KaraokeOverlay::startLine(int line) {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    const audio::KscLine& l = song.file.lines[size_t(line)];
+    const audio::KscUnitMeasures& m = song.measures[size_t(line)];
+    entry_ = 0;
+    entryFrames_ = 0;
+    xEnds_.clear();
+    entryLengths_.clear();
+    pixelsPerFrame_.clear();
+    // Entries beyond the units have nothing to colour in; they only take time.
+    for (size_t e = 0; e < l.frames.size(); ++e) {
+        const bool unit = e < m.xEnds.size();
+        xEnds_.push_back(unit ? m.xEnds[e] : 0);
+        entryLengths_.push_back(l.frames[e]);
+        pixelsPerFrame_.push_back(unit ? m.pixelsPerFrame[e] : 0);
+    }
+    colouring_ = !entryLengths_.empty();
+    // The other display line is finished when this one starts, even when
+    // its own units ran longer than the gap between the lines.
+    DisplayLine& other = lines_[&lineOf(line) == &lines_[0] ? 1 : 0];
+    if (other.sung.shown) other.sung.rect.setWidth(other.base.rect.width());
+}
+
+void KaraokeOverlay::colourIn() {
+    ++entryFrames_;
+    const size_t u = size_t(entry_);
+    QRect& sung = lineOf(current_).sung.rect;
+    const bool last = u + 1 == entryLengths_.size();
+    if (sung.width() < xEnds_[u]) sung.setWidth(sung.width() + pixelsPerFrame_[u]);
+    if (last) sung.setWidth(sung.width() + pixelsPerFrame_[u]);
+    if (entryFrames_ >= entryLengths_[u]) {
+        if (last) {
+            colouring_ = false;
+        } else {
+            sung.setWidth(xEnds_[u]);
+            ++entry_;
+            entryFrames_ = 0;
+        }
+    }
+}
+
+void KaraokeOverlay::step(int) {
+    const int karaoke = karaokeSongs();
+    if (song_ <= karaoke) {
+        ++frames_;
+        clock_ = audio::clockText(frames_);
+    }
+    if (song_ <= int(songs_.size()) && frames_ >= songs_[size_t(song_ - 1)].frames) {
+        ++song_;
+        if (song_ <= karaoke) {
+            frames_ = kLateStart;
+            loadSong();
+        }
+    }
+    if (song_ <= karaoke && !songs_[size_t(song_ - 1)].file.lines.empty()) {
+        appear(clock_);
+        scroll(clock_);
+        if (colouring_) colourIn();
+        if (clock_ == songs_[size_t(song_ - 1)].file.lines.back().hideKey) emptyLabels();
+    }
+    publish();
+}
+
+void KaraokeOverlay::publish() {
+    production_.setNumber(kSong, song_);
+    production_.setNumber(kSongFrames, frames_);
+    production_.setText(kClock, clock_);
+    production_.setNumber(kLine, current_);
+    production_.setNumber(kEntry, entry_);
+    production_.setNumber(kEntryFrames, entryFrames_);
+    production_.setNumber(kEntries, int(entryLengths_.size()));
+    production_.setText(kScrollKey, scrollKey_);
+    production_.setText(kColouring, colouring_ ? QStringLiteral("ksc_gundong_kai") : QString());
+}
+
+void KaraokeOverlay::paint(QPainter& painter) {
+    // After the last karaoke song the lines keep the look of that song.
+    const int shown = std::min(song_, karaokeSongs());
+    if (shown < 1) return;
+    const KaraokeStyle& style = songs_[size_t(shown - 1)].style;
+    for (const DisplayLine& d : lines_) {
+        if (d.base.shown) {
+            // The part already sung is drawn only in the sung colour, so no
+            // rim of the line's own colour shows around its glyphs.
+            QRect unsung = d.base.rect;
+            if (d.sung.shown) unsung.setLeft(std::max(unsung.left(), d.sung.rect.right() + 1));
+            painter.save();
+            painter.setClipRect(unsung, Qt::IntersectClip);
+            audio::paintLabelText(painter, style.font, style.colour, d.base.rect, d.base.text);
+            painter.restore();
+        }
+        if (d.sung.shown) audio::paintLabelText(painter, style.font, style.sungColour, d.sung.rect, d.sung.text);
+    }
+}
+
+}  // namespace kvm

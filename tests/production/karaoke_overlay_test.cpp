@@ -1,0 +1,235 @@
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "app/board.h"
+#include "app/fonts.h"
+#include "audio/karaoke_rows.h"
+#include "audio/media_rows.h"
+#include "production/karaoke_overlay.h"
+#include "production/karaoke_song.h"
+#include "test_support.h"
+
+namespace kvm {
+
+namespace {
+
+const QString kMusic = QStringLiteral("ListView_daoru_yinyue");
+const QSize kFrame(1920, 1080);
+
+// Lines 1-3 sung at 1, 2 and 4 seconds; line 1 has a bracketed word.
+const QByteArray kThreeLines =
+    "karaoke.songname := 'test';\n"
+    "karaoke.add('00:01.000', '00:02.000', '甜蜜[Hi]', '200,400,400');\n"
+    "karaoke.add('00:02.000', '00:03.500', '你好', '500,500');\n"
+    "karaoke.add('00:04.000', '00:05.000', '再见', '500,500');\n";
+
+// Pixels of the line's own colour (white) and of the sung colour (blue).
+struct Colours {
+    int white = 0;
+    int blue = 0;
+};
+Colours count(const QImage& image, const QRect& area) {
+    Colours c;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = line[x];
+            if (qRed(p) > 128 && qGreen(p) > 128 && qBlue(p) > 128) ++c.white;
+            if (qBlue(p) > 128 && qRed(p) < 64 && qGreen(p) < 64) ++c.blue;
+        }
+    }
+    return c;
+}
+
+Colours paintAndCount(KaraokeOverlay& overlay, const QRect& area) {
+    QImage frame(kFrame, QImage::Format_RGB32);
+    frame.fill(Qt::black);
+    {
+        QPainter p(&frame);
+        overlay.paint(p);
+    }
+    return count(frame, area);
+}
+
+}  // namespace
+
+class KaraokeOverlayTest : public ::testing::Test {
+protected:
+    test::ProgramFolder pf;
+    Board main{QStringLiteral("TForm1")};
+    Board production{QStringLiteral("TfrmMain")};
+
+    void SetUp() override { mapChineseFontFaces(); }
+
+    void addSong(int seconds) {
+        Table& music = main.table(kMusic);
+        music.addRow(audio::musicRowCells(music.count() + 1, pf.path("song.mp3"), seconds * 1000LL));
+    }
+    void addKaraoke(const QString& name, const QByteArray& text) {
+        if (!text.isNull()) pf.write(name, text);
+        Table& karaoke = main.table(audio::kKaraokeTable);
+        karaoke.addRow(audio::kscRowCells(karaoke.count() + 1, pf.path(name)));
+    }
+    KaraokeOverlay make(QStringList* problems = nullptr) {
+        return KaraokeOverlay(production,
+                              readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), kFrame.width(), problems),
+                              kFrame);
+    }
+};
+
+TEST_F(KaraokeOverlayTest, RowLooksAndLayoutScaleFromThePanelToTheFrame) {
+    const KaraokeLayout l = karaokeLayout(1920, 1080);
+    EXPECT_EQ(l.aLeft, 180);
+    EXPECT_EQ(l.aTop, 811);  // 338 x 1080 / 450
+    EXPECT_EQ(l.bTop, 931);
+    QStringList row = audio::kscRowCells(1, "/k.ksc");
+    row[audio::kKscItalic] = "T";
+    const KaraokeStyle s = karaokeStyleOfRow(row, 1920);
+    EXPECT_EQ(s.size, 60);
+    EXPECT_TRUE(s.font.bold());
+    EXPECT_TRUE(s.font.italic());
+    EXPECT_EQ(s.colour, QColor(Qt::white));
+    EXPECT_EQ(s.sungColour, QColor(0, 0, 255));
+}
+
+TEST_F(KaraokeOverlayTest, SungColourGrowsAcrossTheLineUnitByUnit) {
+    addSong(10);
+    addKaraoke("a.ksc", kThreeLines);
+    KaraokeOverlay overlay = make();
+    overlay.step(1);  // 00:00: line 1 appears on line A
+    const KaraokeOverlay::DisplayLine& a = overlay.line('A');
+    ASSERT_TRUE(a.base.shown);
+    EXPECT_EQ(a.base.text, QStringLiteral("甜蜜Hi     "));
+    EXPECT_EQ(a.base.rect.topLeft(), QPoint(180, 811));
+    EXPECT_FALSE(a.sung.shown);
+    const QRect area = a.base.rect;
+    const Colours unsung = paintAndCount(overlay, area);
+    EXPECT_GT(unsung.white, 2000);
+    EXPECT_EQ(unsung.blue, 0);
+
+    for (int f = 2; f <= 24; ++f) overlay.step(f);
+    EXPECT_FALSE(overlay.colouring());
+    // 00:01: the line is sung; 200 ms is 5 frames, 400 ms 10 frames.
+    std::vector<Colours> seen;
+    std::vector<int> widths;
+    for (int f = 25; f <= 49; ++f) {
+        overlay.step(f);
+        seen.push_back(paintAndCount(overlay, area));
+        widths.push_back(overlay.line('A').sung.rect.width());
+    }
+    ASSERT_TRUE(overlay.line('A').sung.shown);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].blue, seen[i - 1].blue) << i;
+        EXPECT_LE(seen[i].white, seen[i - 1].white + 50) << i;
+    }
+    // Each unit's colour ends where its glyphs end: after 5 frames the sung
+    // part is exactly one 60-point (80-pixel) character wide.
+    EXPECT_EQ(widths[4], 80);
+    EXPECT_LT(seen[2].blue, seen[4].blue);
+    EXPECT_LT(seen[4].blue, seen[14].blue);
+    // The last unit finishes within its 10 frames and the line is done.
+    const int hi = QFontMetrics(karaokeStyleOfRow(audio::kscRowCells(1, ""), 1920).font).horizontalAdvance("Hi");
+    EXPECT_GE(widths[24], 160 + hi);
+    EXPECT_FALSE(overlay.colouring());
+    EXPECT_EQ(production.text("Edit_ksc_gundong_kaiguan"), QString());
+    EXPECT_GT(seen.back().blue, unsung.white * 8 / 10);
+    EXPECT_LT(seen.back().white, unsung.white / 20);
+}
+
+TEST_F(KaraokeOverlayTest, LinesTakeTurnsOnTheTwoDisplayLinesAndLeaveAfterTheLast) {
+    addSong(10);
+    addKaraoke("a.ksc", kThreeLines);
+    KaraokeOverlay overlay = make();
+    int done = 0;
+    auto stepTo = [&](int frame) {
+        while (done < frame) overlay.step(++done);
+    };
+    stepTo(25);  // 00:01: line 1 is sung and line 2 appears on line B in the same frame
+    const KaraokeOverlay::DisplayLine& a = overlay.line('A');
+    const KaraokeOverlay::DisplayLine& b = overlay.line('B');
+    EXPECT_TRUE(a.sung.shown);
+    ASSERT_TRUE(b.base.shown);
+    EXPECT_EQ(b.base.text, QStringLiteral("你好     "));
+    EXPECT_EQ(b.base.rect.top(), 931);
+    EXPECT_EQ(b.base.rect.right() + 1, 1920 - 20);
+    EXPECT_FALSE(b.sung.shown);
+
+    stepTo(50);  // 00:02: line 2 is sung; line 1 is complete
+    EXPECT_TRUE(b.sung.shown);
+    EXPECT_EQ(a.sung.rect.width(), a.base.rect.width());
+    EXPECT_EQ(production.text("Edit_hang"), QStringLiteral("1"));
+    EXPECT_EQ(production.text("Edit_ksc_gundong"), QStringLiteral("00:02"));
+
+    stepTo(75);  // 00:03: line 3 takes line A over, not yet sung
+    EXPECT_EQ(a.base.text, QStringLiteral("再见     "));
+    EXPECT_FALSE(a.sung.shown);
+    EXPECT_EQ(a.sung.rect.width(), 11);
+    EXPECT_TRUE(b.base.shown);
+
+    stepTo(149);
+    EXPECT_TRUE(a.base.shown);
+    stepTo(150);  // 00:06: the second after the last line's end
+    for (const auto* l : {&a.base, &a.sung, &b.base, &b.sung}) {
+        EXPECT_FALSE(l->shown);
+        EXPECT_TRUE(l->text.isEmpty());
+    }
+    EXPECT_EQ(paintAndCount(overlay, QRect(QPoint(0, 0), kFrame)).white, 0);
+}
+
+TEST_F(KaraokeOverlayTest, LaterSongsStartTwentyFourFramesLateAndSongsWithoutKaraokeShowNone) {
+    addSong(2);
+    addSong(2);
+    addSong(2);
+    const QByteArray oneLine = "karaoke.add('00:01.000', '00:01.800', '%1', '400,400');\n";
+    addKaraoke("1.ksc", QByteArray(oneLine).replace("%1", "一二"));
+    addKaraoke("2.ksc", QByteArray(oneLine).replace("%1", "三四"));
+    KaraokeOverlay overlay = make();
+    int done = 0;
+    auto stepTo = [&](int frame) {
+        while (done < frame) overlay.step(++done);
+    };
+    stepTo(25);
+    EXPECT_TRUE(overlay.colouring());
+    stepTo(50);  // song 1 is over: song 2 starts at -24 and its line appears at once
+    EXPECT_EQ(overlay.song(), 2);
+    EXPECT_EQ(overlay.songFrames(), -24);
+    EXPECT_EQ(overlay.clock(), QStringLiteral("00:00"));
+    EXPECT_EQ(overlay.line('A').base.text, QStringLiteral("三四     "));
+    EXPECT_FALSE(overlay.line('A').sung.shown);
+    EXPECT_EQ(production.text("Edit_ksc_xuhao_leijia"), QStringLiteral("2"));
+    stepTo(98);
+    EXPECT_FALSE(overlay.colouring());
+    stepTo(99);  // 24 + 25 frames into the song
+    EXPECT_TRUE(overlay.colouring());
+    EXPECT_EQ(overlay.clock(), QStringLiteral("00:01"));
+
+    stepTo(124);  // song 2 is over; song 3 has no karaoke row
+    EXPECT_EQ(overlay.song(), 3);
+    const KaraokeOverlay::DisplayLine last = overlay.line('A');
+    stepTo(300);
+    EXPECT_EQ(overlay.line('A').base.text, last.base.text);  // what was shown last stays
+    EXPECT_EQ(overlay.line('A').sung.rect, last.sung.rect);
+    EXPECT_EQ(overlay.clock(), QStringLiteral("00:02"));
+}
+
+TEST_F(KaraokeOverlayTest, UnreadableFilesAndLinesAreReportedAndTheRestPlays) {
+    addSong(10);
+    addSong(10);
+    addKaraoke("gone.ksc", QByteArray());
+    addKaraoke("b.ksc", "karaoke.add('00:01.000', '00:02.000', '[ab', '500');\n" + kThreeLines);
+    QStringList problems;
+    const std::vector<KaraokeSong> songs =
+        readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), 1920, &problems);
+    ASSERT_EQ(problems.size(), 2);
+    EXPECT_TRUE(problems[0].contains("gone.ksc"));
+    EXPECT_TRUE(problems[1].contains("b.ksc"));
+    EXPECT_TRUE(problems[1].contains(QStringLiteral("第 1 行")));
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_TRUE(songs[0].file.lines.empty());
+    EXPECT_EQ(songs[1].file.lines.size(), 3u);
+    EXPECT_EQ(songs[1].measures.size(), 3u);
+}
+
+}  // namespace kvm
