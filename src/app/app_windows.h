@@ -5,6 +5,10 @@
 
 namespace kvm {
 
+namespace audio {
+class LyricSettingsDialog;
+}
+
 class MainWindow;
 class MessageBox;
 class ExitDialog;
@@ -14,6 +18,10 @@ class OtherSettingsDialog;
 class OutputSizeDialog;
 class ProductionWindow;
 class LyricTypeDialog;
+class AddMusicWindow;
+class AddLyricsWindow;
+class BindingConfirmWindow;
+class BindingPickerWindow;
 
 // Every window of the program, created once in a fixed order (the main
 // window first) and kept until the process ends.
@@ -23,6 +31,11 @@ struct AppWindows {
     std::unique_ptr<ProductionWindow> production;  // TfrmMain
     std::unique_ptr<AlbumLengthDialog> albumLength;  // TForm2
     std::unique_ptr<MessageBox> messageBox;  // TForm8
+    std::unique_ptr<AddMusicWindow> addMusic;  // TForm6
+    std::unique_ptr<AddLyricsWindow> addLyrics;  // TForm7
+    std::unique_ptr<BindingConfirmWindow> bindingConfirm;  // TForm14
+    std::unique_ptr<BindingPickerWindow> bindingPicker;  // TForm15
+    std::unique_ptr<audio::LyricSettingsDialog> lyricSettings;  // TForm16
     std::unique_ptr<OtherSettingsDialog> otherSettings;  // TForm17
     std::unique_ptr<ExitDialog> exitDialog;  // TForm25
     std::unique_ptr<OutputSizeDialog> outputSize;  // TForm39

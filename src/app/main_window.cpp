@@ -22,7 +22,16 @@
 
 #include "app/exit_dialog.h"
 #include "panels/table_model.h"
+#include "audio/add_lyrics_window.h"
+#include "audio/add_music_window.h"
+#include "audio/binding.h"
+#include "audio/binding_windows.h"
 #include "audio/karaoke_rows.h"
+#include "audio/media_export.h"
+#include "audio/lyric_settings_dialog.h"
+#include "audio/media_lists.h"
+#include "production/frame_overlay.h"
+#include "production/lyric_overlays.h"
 #include "audio/lyric_type.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"
@@ -142,6 +151,11 @@ void MainWindow::buildWidgets() {
             const QString k = QString::fromLatin1(kind);
             connect(b, &QPushButton::clicked, this, [this, k] { makeCommand(k); });
         }
+        if (caption == QStringLiteral("添加音乐") || caption == QStringLiteral("添加歌词")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, caption == QStringLiteral("添加音乐") ? &MainWindow::addMusicCommand
+                                                                                         : &MainWindow::addLyricsCommand);
+        }
         if (caption == QStringLiteral("相册长度") || caption == QStringLiteral("其它设置")) {
             b->setEnabled(true);
             connect(b, &QPushButton::clicked, this, [this, caption] {
@@ -165,20 +179,26 @@ void MainWindow::buildWidgets() {
         p->setFrameShape(QFrame::StyledPanel);
         areaPanels_[i] = p;
     }
-    // The photo list: the photo area's report view.
-    auto* photoView = new QTableView(areaPanels_[0]);
-    photoView->setObjectName(photos::kPhotoList);
-    photoListModel_ = new TableModel(board_.table(photos::kPhotoList), photoView);
-    board_.table(photos::kPhotoList).captions = photos::photoListCaptions();
-    photoView->setModel(photoListModel_);
-    photoView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    photoView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    photoView->verticalHeader()->hide();
-    photoView->horizontalHeader()->setStretchLastSection(true);
-    photoView->setAlternatingRowColors(true);
-    auto* photoLayout = new QVBoxLayout(areaPanels_[0]);
-    photoLayout->setContentsMargins(0, 0, 0, 0);
-    photoLayout->addWidget(photoView);
+    // Each area shows its list as a report view over the list table.
+    auto listView = [this](QFrame* area, const QString& name, const QStringList& captions) {
+        auto* view = new QTableView(area);
+        view->setObjectName(name);
+        board_.table(name).captions = captions;
+        view->setModel(new TableModel(board_.table(name), view));
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setAlternatingRowColors(true);
+        auto* layout = new QVBoxLayout(area);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        return view;
+    };
+    listView(areaPanels_[0], photos::kPhotoList, photos::photoListCaptions());
+    musicView_ = listView(areaPanels_[1], audio::kMusicList, audio::musicListCaptions());
+    lyricView_ = listView(areaPanels_[2], audio::kLyricList, audio::lyricListCaptions());
 
     struct InfoLine {
         const char* prefix;
@@ -226,6 +246,31 @@ void MainWindow::buildWidgets() {
             y += 20;
         }
         infoPanels_[i] = panel;
+        if (i == 1 || i == 2) {
+            // Binding buttons of the music (1) and lyric (2) areas.
+            const char* const captions[] = {"绑定", "解绑", "自动绑", "全解绑"};
+            const audio::BindingCommand songs[] = {audio::BindingCommand::BindSong, audio::BindingCommand::UnbindSong,
+                                                   audio::BindingCommand::AutoBindSongs,
+                                                   audio::BindingCommand::UnbindAllSongs};
+            const audio::BindingCommand lyrics[] = {audio::BindingCommand::BindLyric, audio::BindingCommand::UnbindLyric,
+                                                    audio::BindingCommand::AutoBindLyrics,
+                                                    audio::BindingCommand::UnbindAllLyrics};
+            for (int b = 0; b < 4; ++b) {
+                auto* button = new QPushButton(QString::fromUtf8(captions[b]), panel);
+                button->setObjectName(QStringLiteral("%1_%2").arg(i == 1 ? "yinyue" : "geci").arg(b));
+                button->setFont(songFont(12));
+                button->setGeometry(10 + (b % 2) * 84, 58 + (b / 2) * 28, 80, 24);
+                const int command = static_cast<int>(i == 1 ? songs[b] : lyrics[b]);
+                connect(button, &QPushButton::clicked, this, [this, command] { bindingCommand(command); });
+            }
+            if (i == 2) {
+                auto* settings = new QPushButton(QStringLiteral("歌词设置"), panel);
+                settings->setObjectName(QStringLiteral("geci_shezhi"));
+                settings->setFont(songFont(12));
+                settings->setGeometry(10, 114, 164, 24);
+                connect(settings, &QPushButton::clicked, this, &MainWindow::lyricSettingsCommand);
+            }
+        }
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -346,6 +391,54 @@ void MainWindow::setProductionWindows(const ProductionWindows& windows) {
         cropSettings = [this] { return photos::cropSettingsFrom(production_.otherSettings->board()); };
 }
 
+void MainWindow::setAudioWindows(const AudioWindows& windows) {
+    audio_ = windows;
+    const auto notify = [this](const QString& text) { reportMessage(text); };
+    if (audio_.bindingConfirm) audio_.bindingConfirm->notify = notify;
+    if (audio_.bindingPicker) audio_.bindingPicker->notify = notify;
+}
+
+void MainWindow::addMusicCommand() {
+    if (!audio_.addMusic) return;
+    const QStringList files = chooseMusic ? chooseMusic() : chooseMusicFiles(this, paths_);
+    if (files.isEmpty()) return;
+    const audio::MediaImportResult result = audio_.addMusic->runImport(files);
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(audio::kMusicTable).count() > 0) showArea(1);
+    audio::copyMusicToExportFolders(board_, paths_);
+    if (!result.message().isEmpty()) reportMessage(result.message());
+}
+
+void MainWindow::addLyricsCommand() {
+    if (!audio_.addLyrics) return;
+    const QStringList files = chooseLyrics ? chooseLyrics() : chooseLyricFiles(this, paths_);
+    if (files.isEmpty()) return;
+    const audio::MediaImportResult result = audio_.addLyrics->runImport(files);
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(audio::kLyricTable).count() > 0) showArea(2);
+    audio::copyLyricsToExportFolders(board_, paths_);
+    if (!result.message().isEmpty()) reportMessage(result.message());
+}
+
+void MainWindow::bindingCommand(int command) {
+    if (!audio_.bindingConfirm || !audio_.bindingPicker) return;
+    const auto cmd = static_cast<audio::BindingCommand>(command);
+    const bool songSide = cmd == audio::BindingCommand::BindSong || cmd == audio::BindingCommand::UnbindSong ||
+                          cmd == audio::BindingCommand::AutoBindSongs || cmd == audio::BindingCommand::UnbindAllSongs;
+    QTableView* view = songSide ? musicView_ : lyricView_;
+    const QModelIndexList selected = view ? view->selectionModel()->selectedRows() : QModelIndexList();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    runBindingCommand(board_, cmd, row, *audio_.bindingConfirm, *audio_.bindingPicker,
+                      [this](const QString& text) { reportMessage(text); });
+}
+
+void MainWindow::lyricSettingsCommand() {
+    if (!audio_.lyricSettings) return;
+    const QModelIndexList selected = lyricView_ ? lyricView_->selectionModel()->selectedRows() : QModelIndexList();
+    audio::runLyricSettings(board_, selected.isEmpty() ? -1 : selected.first().row(), *audio_.lyricSettings,
+                            [this](const QString& text) { reportMessage(text); });
+}
+
 void MainWindow::makeCommand(const QString& kind) {
     if (!production_.outputSize || !production_.production) return;
     if (board_.table(photos::kPhotoTable).count() == 0) {
@@ -368,7 +461,12 @@ void MainWindow::makeCommand(const QString& kind) {
         audio::asksLyricType(board_.table(QStringLiteral("ListView_daoru_yinyue")).count(),
                              board_.table(audio::kKaraokeTable).count()))
         lyricType = production_.lyricType->ask();
-    lyricType_ = lyricType;
+    production_.production->prepareOverlays = [this, lyricType](std::vector<FrameOverlay*>& overlays) {
+        QStringList problems;
+        lyricOverlays_ = makeLyricOverlays(board_, production_.production->board(), lyricType, &problems);
+        for (auto& o : lyricOverlays_) overlays.push_back(o.get());
+        if (!problems.isEmpty()) reportMessage(problems.join(QLatin1Char('\n')));
+    };
     ConversionSettings settings;
     settings.kind = kind;
     settings.tvSystem = board_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
@@ -376,6 +474,7 @@ void MainWindow::makeCommand(const QString& kind) {
     settings.photoLength = !production_.albumLength || production_.albumLength->photoLengthChecked();
     settings.chosenSize = production_.outputSize->chosenSize();
     const ProductionWindow::Result result = production_.production->make(settings, output.outputPath, output.shownName);
+    lyricOverlays_.clear();
     if (!result.error.isEmpty()) reportMessage(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
 }
 

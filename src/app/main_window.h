@@ -12,12 +12,17 @@
 #include "photos/crop_geometry.h"
 
 class QLabel;
+class QTableView;
 class QPushButton;
 class QFrame;
 class QTimer;
 
 namespace kvm {
 
+namespace audio {
+class LyricSettingsDialog;
+}
+class FrameOverlay;
 class MessageBox;
 class ExitDialog;
 class AddPhotosWindow;
@@ -28,6 +33,10 @@ class OtherSettingsDialog;
 class OutputSizeDialog;
 class ProductionWindow;
 class LyricTypeDialog;
+class AddMusicWindow;
+class AddLyricsWindow;
+class BindingConfirmWindow;
+class BindingPickerWindow;
 
 // "Kalvimo2017": the borderless main window. It owns the album's board and
 // tables; its widgets only show them and forward clicks to commands.
@@ -50,6 +59,14 @@ public:
         LyricTypeDialog* lyricType = nullptr;
     };
     void setProductionWindows(const ProductionWindows& windows);
+    struct AudioWindows {
+        AddMusicWindow* addMusic = nullptr;
+        AddLyricsWindow* addLyrics = nullptr;
+        BindingConfirmWindow* bindingConfirm = nullptr;
+        BindingPickerWindow* bindingPicker = nullptr;
+        audio::LyricSettingsDialog* lyricSettings = nullptr;
+    };
+    void setAudioWindows(const AudioWindows& windows);
     DrawSource& draws() { return *draws_; }
 
     // The start-up run on first show: template library, layout, clean
@@ -68,6 +85,16 @@ public:
     std::function<QStringList()> choosePhotos;
     // The crop choices of the other-settings dialog.
     std::function<photos::CropSettings()> cropSettings;
+
+    // "添加音乐" and "添加歌词": choose files, import them in their windows.
+    void addMusicCommand();
+    void addLyricsCommand();
+    std::function<QStringList()> chooseMusic;
+    std::function<QStringList()> chooseLyrics;
+    // The binding buttons of the music and lyric areas.
+    void bindingCommand(int command);
+    // "歌词设置": the look of the selected lyric.
+    void lyricSettingsCommand();
 
     // The make commands "VCD", "SVCD", "DVD", "AVI" and "序列图" (kind "XLTP").
     void makeCommand(const QString& kind);
@@ -109,7 +136,11 @@ private:
     MessageBox* messageBox_ = nullptr;
     AddPhotosWindow* addPhotos_ = nullptr;
     ProductionWindows production_;
-    QString lyricType_;  // the lyric-type choice of the running production
+    AudioWindows audio_;
+    QTableView* musicView_ = nullptr;
+    QTableView* lyricView_ = nullptr;
+    // The lyric and karaoke overlays of the running production.
+    std::vector<std::unique_ptr<FrameOverlay>> lyricOverlays_;
     std::unique_ptr<DrawSource> draws_;
     TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;

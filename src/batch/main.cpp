@@ -15,11 +15,12 @@
 #include "app/single_instance.h"
 #include "app/work_paths.h"
 #include "app/working_tree.h"
-#include "audio/media_rows.h"
-#include "audio/mp3_length.h"
+#include "audio/lyric_import.h"
+#include "audio/music_import.h"
 #include "audio/karaoke_rows.h"
 #include "batch/batch_options.h"
 #include "batch/diagnostics.h"
+#include "production/lyric_overlays.h"
 #include "production/make_output.h"
 #include "production/output_sizes.h"
 #include "production/production_run.h"
@@ -60,6 +61,13 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     hooks.lineAdded = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     hooks.pump = [] { QCoreApplication::processEvents(); };
     kvm::Board production(QStringLiteral("TfrmMain"));
+    std::vector<std::unique_ptr<kvm::FrameOverlay>> overlays;
+    hooks.prepareOverlays = [&](std::vector<kvm::FrameOverlay*>& list) {
+        QStringList problems;
+        overlays = kvm::makeLyricOverlays(main, production, options.lyricType, &problems);
+        for (auto& o : overlays) list.push_back(o.get());
+        for (const QString& p : problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(p));
+    };
     kvm::ProductionRun run(main, production, paths, hooks);
     if (!run.run(settings, output.outputPath)) {
         std::fprintf(stderr, "kalvimo-batch: the album was not made: %s\n", qPrintable(run.error()));
@@ -125,24 +133,14 @@ int main(int argc, char** argv) {
     for (const QString& line : result.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     if (result.added > 0) kvm::photos::copyFirstPhotoToExportFolders(main, paths);
 
-    kvm::Table& music = main.table(QStringLiteral("ListView_daoru_yinyue"));
-    for (const QString& song : options.music) {
-        long long ms = 0;
-        if (!kvm::audio::measureMp3Length(song, &ms, &error)) {
-            std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(error));
-            continue;
-        }
-        music.addRow(kvm::audio::musicRowCells(music.count() + 1, song, ms));
-    }
-
-    kvm::Table& lyrics = main.table(QStringLiteral("ListView_daoru_LRC"));
-    for (const QString& file : options.lrc) {
-        if (!QFileInfo(file).isFile()) {
-            std::fprintf(stderr, "kalvimo-batch: skipped %s: cannot be read\n", qPrintable(file));
-            continue;
-        }
-        lyrics.addRow(kvm::audio::lyricRowCells(lyrics.count() + 1, file));
-    }
+    // Songs and lyric files go in as "添加音乐" and "添加歌词" put them: measured,
+    // tiled, and paired with each other by position.
+    auto reportImport = [](const kvm::audio::MediaImportResult& r) {
+        for (const QString& line : r.skipped) std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(line));
+        for (const QString& line : r.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
+    };
+    if (!options.music.isEmpty()) reportImport(kvm::audio::MusicImport(main, paths).run(options.music));
+    if (!options.lrc.isEmpty()) reportImport(kvm::audio::LyricImport(main, paths).run(options.lrc));
     kvm::Table& karaoke = main.table(kvm::audio::kKaraokeTable);
     for (const QString& file : options.ksc) {
         if (!QFileInfo(file).isFile()) {

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -11,7 +12,11 @@
 #include "templates/template_description.h"
 #include "templates/template_library.h"
 #include "photos/photo_fixtures.h"
+#include "audio/add_lyrics_window.h"
+#include "audio/add_music_window.h"
+#include "audio/media_lists.h"
 #include "photos/add_photos_window.h"
+#include "production/mcl_test_media.h"
 #include "photos/photo_columns.h"
 #include "test_support.h"
 
@@ -176,6 +181,29 @@ TEST_F(MainWindowTest, AddPhotosCommandImportsAndReportsSkippedFiles) {
     windows->main->choosePhotos = [] { return QStringList(); };
     command->click();
     EXPECT_EQ(windows->main->board().table(photos::kPhotoTable).count(), 1);
+}
+
+TEST_F(MainWindowTest, MusicAndLyricsImportAndPairByPosition) {
+    start();
+    windows->addMusic->closingPauseMs = 1;
+    windows->addLyrics->closingPauseMs = 1;
+    const QString song = pf.path(QStringLiteral("in/歌.mp3"));
+    QDir().mkpath(pf.path(QStringLiteral("in")));
+    ASSERT_TRUE(test::writeMp3(song.toStdString(), 2.0));
+    pf.write(QStringLiteral("in/歌.lrc"), "[00:01.00]la\n");
+    windows->main->choosePhotos = [] { return QStringList(); };
+    windows->main->chooseMusic = [&] { return QStringList{song, pf.path(QStringLiteral("in/missing.mp3"))}; };
+    windows->main->chooseLyrics = [&] { return QStringList{pf.path(QStringLiteral("in/歌.lrc"))}; };
+    windows->main->commandButton(QStringLiteral("添加音乐"))->click();
+    windows->main->commandButton(QStringLiteral("添加歌词"))->click();
+    Board& b = windows->main->board();
+    ASSERT_EQ(b.table(audio::kMusicList).count(), 1);
+    ASSERT_EQ(b.table(audio::kLyricList).count(), 1);
+    EXPECT_EQ(b.table(audio::kMusicTable).cell(0, audio::kMusicLyricName), QStringLiteral("歌"));
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("missing.mp3")));
+    EXPECT_TRUE(windows->main->infoText(QStringLiteral("Label_youbian_yinyue_2")) == QLatin1String("1") ||
+                test::waitUntil([&] { return windows->main->infoText(QStringLiteral("Label_youbian_yinyue_2")) == QLatin1String("1"); }));
 }
 
 }  // namespace kvm
