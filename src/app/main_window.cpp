@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/exit_dialog.h"
+#include "app/open_files_dialog.h"
 #include "panels/table_model.h"
 #include "audio/add_lyrics_window.h"
 #include "audio/add_music_window.h"
@@ -89,18 +90,10 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
         return dialog.selectedFiles().first();
     };
     choosePhotos = [this] {
-        static QString lastFolder;
-        if (lastFolder.isEmpty() || !QFileInfo(lastFolder).isDir()) {
-            lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-            if (!QFileInfo(lastFolder).isDir()) lastFolder = QDir::homePath();
-        }
-        QFileDialog dialog(this, QStringLiteral("添加相片"), lastFolder);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        // The pattern matches the extension in any letter case; the user sees only the filter's name.
-        dialog.setNameFilter(QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"));
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
-        if (dialog.exec() != QDialog::Accepted) return QStringList();
-        const QStringList files = dialog.selectedFiles();
+        // The dialog opens where the user picked photos last time.
+        static QString lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QStringList files = chooseFiles(this, QStringLiteral("添加相片"),
+                                              QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"), QString(), lastFolder);
         if (!files.isEmpty()) lastFolder = QFileInfo(files.first()).absolutePath();
         return files;
     };

@@ -1,10 +1,8 @@
 #include "audio/add_lyrics_window.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QStandardPaths>
 
+#include "app/open_files_dialog.h"
 #include "app/work_paths.h"
 #include "audio/lyric_import.h"
 
@@ -25,21 +23,9 @@ audio::MediaImportResult AddLyricsWindow::importFiles(const QStringList& files, 
 }
 
 QStringList chooseLyricFiles(QWidget* parent, const WorkPaths& paths) {
-    QFileDialog dialog(parent, QStringLiteral("添加歌词"));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    // The pattern matches the extension in any letter case; the user sees only the filter's name.
-    dialog.setNameFilter(QStringLiteral("添加歌词文件(LRC) (*.[lL][rR][cC])"));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    const QString sample = audio::sampleLyricPath(paths);
-    if (!sample.isEmpty()) {
-        dialog.setDirectory(QFileInfo(sample).absolutePath());
-        dialog.selectFile(sample);
-    } else {
-        const QString start = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-        dialog.setDirectory(QFileInfo(start).isDir() ? start : QDir::homePath());
-    }
-    if (dialog.exec() != QDialog::Accepted) return QStringList();
-    return dialog.selectedFiles();
+    // The extension pattern matches any letter case.
+    return chooseFiles(parent, QStringLiteral("添加歌词"), QStringLiteral("添加歌词文件(LRC) (*.[lL][rR][cC])"), audio::sampleLyricPath(paths),
+                       QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
 }
 
 }  // namespace kvm

@@ -41,16 +41,6 @@ CropSettings cropSettingsFrom(const Board& otherSettings) {
     return s;
 }
 
-QString ImportResult::message() const {
-    QStringList lines;
-    if (!skipped.isEmpty()) {
-        lines << QStringLiteral("以下文件没有添加：");
-        lines << skipped;
-    }
-    lines << problems;
-    return lines.join(QLatin1Char('\n'));
-}
-
 PhotoImport::PhotoImport(Board& main, Board& window, const WorkPaths& paths, DrawSource& draws, CropSettings crop)
     : main_(main), window_(window), paths_(paths), draws_(draws), crop_(crop) {}
 

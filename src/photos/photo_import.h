@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/import_result.h"
 #include "photos/crop_geometry.h"
 
 namespace kvm {
@@ -21,15 +22,7 @@ inline const QString kLandscapeFullScreenField = QStringLiteral("RadioButton_hen
 inline const QString kPortraitZoomedField = QStringLiteral("RadioButton_shu_jubufangda");
 CropSettings cropSettingsFrom(const Board& otherSettings);
 
-struct ImportResult {
-    int added = 0;
-    // One line per file that did not become part of the album, with why.
-    QStringList skipped;
-    // Problems with the program's own files (templates).
-    QStringList problems;
-    // The message for the user, empty when everything went in.
-    QString message() const;
-};
+using ImportResult = kvm::ImportResult;
 
 // The whole "添加相片" import over the boards: headers, matching, template
 // folders, tiles, crops and the photo list. `progress` gets (position,

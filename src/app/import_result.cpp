@@ -1,8 +1,8 @@
-#include "audio/media_import_result.h"
+#include "app/import_result.h"
 
-namespace kvm::audio {
+namespace kvm {
 
-QString MediaImportResult::message() const {
+QString ImportResult::message() const {
     QStringList lines;
     if (!skipped.isEmpty()) {
         lines << QStringLiteral("以下文件没有添加：");
@@ -12,4 +12,4 @@ QString MediaImportResult::message() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-}  // namespace kvm::audio
+}  // namespace kvm
