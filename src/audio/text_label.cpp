@@ -58,6 +58,12 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     const QPoint origin(rect.left(), rect.top() + QFontMetrics(font).ascent());
+    // A soft shadow keeps light lines readable over light photos.
+    const int offset = std::max(1, font.pixelSize() / 24);
+    QPainterPath shadow;
+    shadow.addText(origin + QPoint(offset, offset), font, text);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shadow, QColor(0, 0, 0, 150));
     if (font.bold() && !hasBoldStyle(font)) {
         // Thickened outlines at every size: 1/24 of the size, as the font
         // engine thickens the small ones.
