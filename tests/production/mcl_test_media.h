@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/tone_mp3.h"
+
 // Media for the conversion tests: JPEG frames, a sine tone as MP3, and a
 // reader that decodes an output completely to say what it holds.
 
@@ -41,66 +43,14 @@ inline bool writeNoiseJpeg(const QString& path, int width = 320, int height = 17
     return image.save(path, "JPG", 90);
 }
 
-// A 440 Hz stereo tone of `seconds`, encoded by libmp3lame into an MP3 file.
+// A stereo tone of `seconds`, encoded by libmp3lame into an MP3 file.
 inline bool writeMp3(const std::string& path, double seconds, int rate = 44100) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libmp3lame");
-    if (!codec) return false;
-    AVFormatContext* out = nullptr;
-    if (avformat_alloc_output_context2(&out, nullptr, "mp3", path.c_str()) < 0) return false;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> outGuard(out, [](AVFormatContext* f) {
-        if (f->pb) avio_closep(&f->pb);
-        avformat_free_context(f);
-    });
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> cGuard(c, [](AVCodecContext* p) {
-        avcodec_free_context(&p);
-    });
-    c->sample_rate = rate;
-    c->sample_fmt = AV_SAMPLE_FMT_S16P;
-    c->bit_rate = 128000;
-    av_channel_layout_default(&c->ch_layout, 2);
-    c->time_base = AVRational{1, rate};
-    if (avcodec_open2(c, codec, nullptr) < 0) return false;
-    AVStream* st = avformat_new_stream(out, nullptr);
-    avcodec_parameters_from_context(st->codecpar, c);
-    st->time_base = c->time_base;
-    if (avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
-    if (avformat_write_header(out, nullptr) < 0) return false;
-
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    const int64_t total = int64_t(seconds * rate);
-    int64_t done = 0;
-    bool ok = true;
-    auto drain = [&] {
-        while (avcodec_receive_packet(c, packet) >= 0) {
-            av_packet_rescale_ts(packet, c->time_base, st->time_base);
-            packet->stream_index = 0;
-            if (av_interleaved_write_frame(out, packet) < 0) ok = false;
-        }
-    };
-    while (done < total && ok) {
-        const int n = int(std::min<int64_t>(c->frame_size, total - done));
-        av_frame_unref(frame);
-        frame->nb_samples = n;
-        frame->format = c->sample_fmt;
-        frame->sample_rate = rate;
-        av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
-        av_frame_get_buffer(frame, 0);
-        for (int ch = 0; ch < 2; ++ch) {
-            auto* s = reinterpret_cast<int16_t*>(frame->data[ch]);
-            for (int i = 0; i < n; ++i) s[i] = int16_t(8000 * std::sin(2 * M_PI * 440.0 * double(done + i) / rate));
-        }
-        frame->pts = done;
-        done += n;
-        if (avcodec_send_frame(c, frame) < 0) ok = false;
-        drain();
-    }
-    avcodec_send_frame(c, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    return ok && av_write_trailer(out) >= 0;
+    ToneMp3 tone;
+    tone.seconds = seconds;
+    tone.sampleRate = rate;
+    tone.channels = 2;
+    tone.bitRate = 128000;
+    return writeToneMp3(QString::fromStdString(path), tone, nullptr);
 }
 
 // What a decoded output holds.
