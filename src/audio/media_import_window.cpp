@@ -30,8 +30,8 @@ audio::MediaImportResult MediaImportWindow::runImport(const QStringList& files) 
     return result_;
 }
 
-void MediaImportWindow::reject() {
-    if (!running_) SkinDialog::reject();
+void MediaImportWindow::closeCommand() {
+    if (!running_) closeDialog();
 }
 
 void MediaImportWindow::importTick() {

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 #include "audio/media_import_result.h"
 
 class QProgressBar;
@@ -25,7 +25,7 @@ public:
     int closingPauseMs = 1000;
 
     // The window stays until its import is done.
-    void reject() override;
+    void closeCommand() override;
 
 protected:
     MediaImportWindow(const QString& className, const QString& caption, const QString& status,

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 #include "photos/photo_import.h"
 
 class QProgressBar;
@@ -27,8 +27,8 @@ public:
     int runDownStepMs = 100;
     int closingPauseMs = 1000;
 
-    // The import cannot be left half done: Escape and the close button wait for it.
-    void reject() override {}
+    // The import cannot be left half done: Escape, the close button and a
+    // close request do nothing; the window closes itself when the import ends.
     void closeCommand() override {}
 
 private:

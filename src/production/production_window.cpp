@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/board.h"
+#include "core/board.h"
 
 namespace kvm {
 
@@ -115,11 +115,6 @@ void ProductionWindow::startTick() {
 
 void ProductionWindow::stopCommand() {
     if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(completionDelayMs);
-}
-
-void ProductionWindow::reject() {
-    if (completed_) SkinDialog::reject();
-    else stopCommand();
 }
 
 void ProductionWindow::completionTick() {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 #include "production/conversion_run.h"
 #include "production/production_run.h"
 
@@ -50,7 +50,6 @@ public:
     // The close button and Escape stop the production like "停止制作": the
     // window closes once the encoder has let go of the output.
     void closeCommand() override { stopCommand(); }
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent*) override;

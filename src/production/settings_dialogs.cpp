@@ -171,7 +171,7 @@ QString OutputSizeDialog::chosenFormat() const { return board().text(QStringLite
 
 void OutputSizeDialog::closeCommand() {
     board().setText(QStringLiteral("Edit_quxiao"), QStringLiteral("quxiao"));
-    reject();
+    closeDialog();
 }
 
 }  // namespace kvm
