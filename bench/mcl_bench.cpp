@@ -7,8 +7,8 @@
 // With more than one round the sides take turns going first and each keeps
 // its fastest run.
 
-#include "production/mcl.h"
-#include "production/mcl_profile.h"
+#include "mcl/mcl.h"
+#include "mcl/mcl_profile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <turbojpeg.h>
 
-#include "app/board.h"
-#include "app/main_board.h"
-#include "app/work_paths.h"
-#include "app/working_tree.h"
+#include "core/board.h"
+#include "core/main_board.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "photos/photo_import.h"
 #include "sample_pictures.h"
 #include "templates/draw_source.h"

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/board.h"
-#include "app/work_paths.h"
-#include "app/working_tree.h"
+#include "core/board.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "templates/layered_package.h"
 #include "templates/template_description.h"
 #include "templates/slot_list.h"

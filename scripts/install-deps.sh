@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
   fonts-wqy-zenhei
   libgtest-dev libgmock-dev
+  qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
 )
 

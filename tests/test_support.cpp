@@ -39,3 +39,14 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 }  // namespace kvm::test
+
+#include <QRegularExpression>
+
+namespace kvm::test {
+
+bool hasEnglishProse(const QString& message) {
+    static const QRegularExpression twoWords(QStringLiteral("[A-Za-z]{2,}[ :]+[A-Za-z]{2,}"));
+    return twoWords.match(message).hasMatch();
+}
+
+}  // namespace kvm::test

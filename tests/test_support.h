@@ -28,6 +28,10 @@ namespace kvm::test {
 // Runs the event loop until the condition holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// A message for the user must not carry English prose from the libraries
+// underneath: no two Latin words in a row (file names may stay).
+bool hasEnglishProse(const QString& message);
+
 }  // namespace kvm::test
 
 #include <ostream>

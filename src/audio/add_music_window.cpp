@@ -2,8 +2,8 @@
 
 #include <QStandardPaths>
 
-#include "app/open_files_dialog.h"
-#include "app/work_paths.h"
+#include "shell/open_files_dialog.h"
+#include "core/work_paths.h"
 #include "audio/music_import.h"
 
 namespace kvm {

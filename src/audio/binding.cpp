@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/media_lists.h"
 
 namespace kvm::audio {
@@ -155,8 +155,11 @@ std::optional<int> currentRow(const Board& main, const QString& table, int listS
     const Table* t = main.findTable(table);
     const int count = t ? t->count() : 0;
     long long row = -1;
-    if (main.text(QStringLiteral("Edit_tubiao_liebiao")) == QLatin1String("liebiao")) row = listSelection;
-    else if (!parseDecimal(main.text(QStringLiteral("Edit_xiangpian_down_id")), &row)) row = -1;
+    // In icon view a selected tile wins; with no tile selected the visible
+    // list is what the user picked from, so its selection counts.
+    if (main.text(QStringLiteral("Edit_tubiao_liebiao")) == QLatin1String("liebiao") ||
+        !parseDecimal(main.text(QStringLiteral("Edit_xiangpian_down_id")), &row))
+        row = listSelection;
     if (row < 0 || row >= count) return std::nullopt;
     return static_cast<int>(row);
 }

@@ -75,8 +75,8 @@ struct BindingStep {
 
 // The current row of an area: in list view (`Edit_tubiao_liebiao` =
 // "liebiao") the list's selected row, -1 for none; in icon view the tile
-// index `Edit_xiangpian_down_id`, "wu" for none. Rows outside the table
-// count as none.
+// index `Edit_xiangpian_down_id`, and the list's selected row when no tile
+// is selected ("wu"). Rows outside the table count as none.
 std::optional<int> currentRow(const Board& main, const QString& table, int listSelection);
 
 BindingStep planBindingCommand(const Board& main, BindingCommand command, int listSelection);

@@ -1,10 +1,12 @@
 #include "audio/binding_windows.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "audio/media_lists.h"
 #include "panels/table_model.h"
@@ -15,6 +17,15 @@ namespace {
 
 const QString kModeField = QStringLiteral("Edit_bangding_or_jiebang");
 const QString kPickerModeField = QStringLiteral("Edit_bangding_leixing");
+
+// The confirm window's size when its question is short, and the widest it
+// grows to keep a longer question on one line.
+constexpr int kConfirmWidth = 420;
+constexpr int kConfirmHeight = 170;
+constexpr int kConfirmMaxWidth = 640;
+constexpr int kQuestionMargin = 16;
+constexpr int kQuestionTop = 44;
+constexpr int kQuestionMinHeight = 70;
 
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
     auto* b = new QPushButton(caption, parent);
@@ -53,19 +64,44 @@ BindingConfirmWindow::BindingConfirmWindow(Board& main, QWidget* parent)
     board().define(kModeField, QString());
     question_ = new QLabel(this);
     question_->setObjectName(QStringLiteral("Label_xianshi_xiaoxi"));
-    question_->setGeometry(16, 44, 388, 70);
     question_->setAlignment(Qt::AlignCenter);
     question_->setWordWrap(true);
-    auto* ok = addButton(this, QStringLiteral("suiButton2"), QStringLiteral("确定"), QRect(110, 124, 80, 28));
-    auto* no = addButton(this, QStringLiteral("suiButton1"), QStringLiteral("取消"), QRect(230, 124, 80, 28));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &BindingConfirmWindow::confirm);
-    connect(no, &QPushButton::clicked, this, &BindingConfirmWindow::cancel);
+    ok_ = addButton(this, QStringLiteral("suiButton2"), QStringLiteral("确定"), QRect());
+    no_ = addButton(this, QStringLiteral("suiButton1"), QStringLiteral("取消"), QRect());
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &BindingConfirmWindow::confirm);
+    connect(no_, &QPushButton::clicked, this, &BindingConfirmWindow::cancel);
+    fitQuestion();
+}
+
+// A question that fits the widest window stays on one line. A longer one
+// wraps into lines of about equal length: wrapping at the window's full
+// width could leave the last word ("吗？") alone on its line.
+void BindingConfirmWindow::fitQuestion() {
+    const QFontMetrics metrics(question_->font());
+    const int slack = metrics.averageCharWidth();
+    const int oneLine = metrics.horizontalAdvance(question_->text()) + slack;
+    const int widest = kConfirmMaxWidth - 2 * kQuestionMargin;
+    int labelWidth = kConfirmWidth - 2 * kQuestionMargin;
+    if (oneLine > widest) {
+        const int lines = (oneLine + widest - 1) / widest;
+        labelWidth = std::min(widest, (oneLine + lines - 1) / lines + 2 * metrics.maxWidth());
+    } else {
+        labelWidth = std::max(labelWidth, oneLine);
+    }
+    const int labelHeight = std::max(kQuestionMinHeight, question_->heightForWidth(labelWidth));
+    const int width = labelWidth + 2 * kQuestionMargin;
+    const int buttonsTop = kQuestionTop + labelHeight + 10;
+    setFixedSize(width, std::max(kConfirmHeight, buttonsTop + 28 + 18));
+    question_->setGeometry(kQuestionMargin, kQuestionTop, labelWidth, labelHeight);
+    ok_->setGeometry(width / 2 - 100, buttonsTop, 80, 28);
+    no_->setGeometry(width / 2 + 20, buttonsTop, 80, 28);
 }
 
 void BindingConfirmWindow::ask(const audio::BindingStep& step) {
     setWindowTitle(step.title);
     question_->setText(step.question);
+    fitQuestion();
     board().setText(kModeField, step.mode);
     current_ = step.current;
     if (presenter) presenter();

@@ -2,10 +2,11 @@
 
 #include <functional>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 #include "audio/binding.h"
 
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace kvm {
@@ -34,8 +35,13 @@ public:
     std::function<void()> presenter;
 
 private:
+    // Sizes the question label, the buttons and the window to the question.
+    void fitQuestion();
+
     Board& main_;
     QLabel* question_;
+    QPushButton* ok_;
+    QPushButton* no_;
     int current_ = -1;
 };
 

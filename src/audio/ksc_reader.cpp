@@ -3,7 +3,7 @@
 #include <QDir>
 #include <algorithm>
 
-#include "app/text_decoding.h"
+#include "core/text_decoding.h"
 #include "audio/clock_text.h"
 #include "audio/text_lines.h"
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "app/board.h"
+#include "core/board.h"
 
 namespace kvm::audio {
 

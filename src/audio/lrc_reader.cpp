@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "app/board.h"
-#include "app/text_decoding.h"
+#include "core/board.h"
+#include "core/text_decoding.h"
 #include "audio/text_lines.h"
 
 namespace kvm::audio {

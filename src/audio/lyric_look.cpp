@@ -1,6 +1,6 @@
 #include "audio/lyric_look.h"
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/named_colours.h"
 #include "audio/text_label.h"
 

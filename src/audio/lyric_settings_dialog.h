@@ -3,7 +3,7 @@
 #include <QColor>
 #include <functional>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 #include "audio/lyric_look.h"
 
 class QCheckBox;

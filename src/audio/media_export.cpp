@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/board.h"
-#include "app/work_paths.h"
-#include "app/working_tree.h"
+#include "core/board.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "audio/media_lists.h"
 
 namespace kvm::audio {

@@ -1,6 +1,6 @@
 #include "audio/media_hints.h"
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/media_lists.h"
 
 namespace kvm::audio {

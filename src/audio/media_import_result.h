@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/import_result.h"
+#include "core/import_result.h"
 
 namespace kvm::audio {
 

@@ -1,6 +1,6 @@
 #include "audio/media_lists.h"
 
-#include "app/board.h"
+#include "core/board.h"
 
 namespace kvm::audio {
 

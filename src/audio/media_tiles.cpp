@@ -1,12 +1,13 @@
 #include "audio/media_tiles.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 
-#include "app/work_paths.h"
+#include "core/work_paths.h"
 #include "photos/image_processor.h"
 #include "templates/layered_package.h"
 
@@ -47,7 +48,10 @@ MediaTileMaker::MediaTileMaker(const WorkPaths& paths, TileKind kind) : paths_(p
     const QString prefix = stockPrefix(kind);
     QString error;
     if (!expandStock(paths, prefix, 0, &background_, &error) || !expandStock(paths, prefix, 1, &overlay_, &error))
-        stockProblem_ = QStringLiteral("图标底图无法展开：%1").arg(error);
+    {
+        stockProblem_ = QStringLiteral("图标底图已损坏，图标将没有底图。");
+        qWarning().noquote() << "stock tile picture:" << error;
+    }
 }
 
 MediaTileMaker::~MediaTileMaker() {

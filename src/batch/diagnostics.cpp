@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/karaoke_rows.h"
 #include "audio/ksc_reader.h"
 #include "audio/lrc_reader.h"
@@ -84,9 +84,10 @@ int dumpKsc(const QString& path, bool traditional, FILE* out, FILE* err) {
     for (const audio::KscLine& l : file.lines) {
         line(out, {l.start, l.end, l.text, l.durations, l.appearKey, l.hideKey, l.scrollKey, QString(l.displayLine),
                    l.processedText});
+        // A unit without a duration entry is not timed: it lasts 0 frames.
         for (int u = 0; u < l.units.size(); ++u)
             line(out, {QStringLiteral("unit"), l.units[u],
-                       u < static_cast<int>(l.frames.size()) ? QString::number(l.frames[static_cast<size_t>(u)]) : QString()});
+                       QString::number(u < static_cast<int>(l.frames.size()) ? l.frames[static_cast<size_t>(u)] : 0)});
     }
     return 0;
 }

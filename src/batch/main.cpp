@@ -9,12 +9,12 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/board.h"
-#include "app/fonts.h"
-#include "app/main_board.h"
-#include "app/single_instance.h"
-#include "app/work_paths.h"
-#include "app/working_tree.h"
+#include "core/board.h"
+#include "shell/fonts.h"
+#include "core/main_board.h"
+#include "core/single_instance.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "audio/lyric_import.h"
 #include "audio/music_import.h"
 #include "audio/karaoke_rows.h"

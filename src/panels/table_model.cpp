@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/board.h"
+#include "core/board.h"
 
 namespace kvm {
 

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "app/main_board.h"
+#include "core/main_board.h"
 
 namespace kvm {
 

@@ -1,5 +1,6 @@
 #include "photos/jpeg_photo.h"
 
+#include <QDebug>
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -102,7 +103,8 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
         reader.setAutoTransform(false);
         QImage img = reader.read();
         if (img.isNull()) {
-            if (error) *error = reader.errorString();
+            qWarning().noquote() << "CMYK JPEG:" << reader.errorString();
+            if (error) *error = QStringLiteral("相片数据已损坏");
             return {};
         }
         return upright(img.convertToFormat(QImage::Format_RGB32), header.orientation);
@@ -124,7 +126,8 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
         tjDecompress2(tj.h, reinterpret_cast<const uchar*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()),
                       img.bits(), bestW, static_cast<int>(img.bytesPerLine()), bestH, TJPF_BGRA,
                       TJFLAG_STOPONWARNING | TJFLAG_FASTUPSAMPLE) != 0) {
-        if (error) *error = QStringLiteral("相片数据已损坏：%1").arg(QString::fromLocal8Bit(tjGetErrorStr2(tj.h)));
+        qWarning().noquote() << "JPEG:" << QString::fromLocal8Bit(tjGetErrorStr2(tj.h));
+        if (error) *error = QStringLiteral("相片数据已损坏");
         return {};
     }
     return upright(img, header.orientation);

@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <map>
 
-#include "app/board.h"
-#include "app/folder_ops.h"
-#include "app/ini_file.h"
-#include "app/working_tree.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/folder_ops.h"
+#include "core/ini_file.h"
+#include "core/working_tree.h"
+#include "core/work_paths.h"
 #include "photos/image_processor.h"
 #include "photos/jpeg_photo.h"
 #include "photos/photo_columns.h"

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/import_result.h"
+#include "core/import_result.h"
 #include "photos/crop_geometry.h"
 
 namespace kvm {

@@ -1,6 +1,6 @@
 #include "production/conversion_run.h"
 
-#include "production/mcl.h"
+#include "mcl/mcl.h"
 
 #include <QFile>
 

@@ -81,6 +81,8 @@ public:
     QString error() const { return error_; }
 
     const ProductionLog& log() const { return log_; }
+    // Adds a line of the album's own (why a frame failed) to the log.
+    void note(const QString& line) { addLine(line); }
     long long totalFrames() const { return totalFrames_; }
     long long totalSamples() const { return totalSamples_; }
 

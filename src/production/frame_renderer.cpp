@@ -7,8 +7,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include "app/board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/work_paths.h"
 #include "photos/photo_columns.h"
 #include "audio/clock_text.h"
 #include "production/production_table.h"
@@ -48,7 +48,8 @@ bool FrameRenderer::writeJpeg(const QImage& image, const QString& path) {
     QImageWriter writer(path, "jpeg");
     writer.setQuality(90);
     if (writer.write(image)) return true;
-    error_ = QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), writer.errorString());
+    error_ = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path));
+    errorDetail_ = writer.errorString();
     return false;
 }
 
@@ -61,6 +62,7 @@ bool FrameRenderer::copyFile(const QString& from, const QString& to) {
 
 bool FrameRenderer::prepare() {
     error_.clear();
+    errorDetail_.clear();
     production_.setText(kTemplateCounter, QStringLiteral("-1"));
     production_.setText(kFrameCounter, QStringLiteral("-1"));
     production_.setText(kEndingPlays, QStringLiteral("butongguo"));
@@ -119,7 +121,8 @@ bool FrameRenderer::loadNextTemplate() {
     }
     production_.setText(kReady, QString());
     if (!player_->setMovie(movie)) {
-        error_ = QStringLiteral("模板无法播放：%1").arg(player_->error());
+        error_ = QStringLiteral("模板无法播放：%1").arg(QFileInfo(movie).fileName());
+        errorDetail_ = player_->error();
         return false;
     }
     player_->setVariable(QStringLiteral("xc_alpha"), QStringLiteral("0"));
@@ -132,8 +135,8 @@ bool FrameRenderer::loadNextTemplate() {
     player_->stop();
     if (!waitForPictures(*player_, loadTimeoutMs) ||
         !production_.is(kReady, QStringLiteral("picture_0_wancheng"))) {
-        error_ = QStringLiteral("模板的图片没有载入：%1").arg(player_->error().isEmpty() ? QFileInfo(movie).fileName()
-                                                                                  : player_->error());
+        error_ = QStringLiteral("模板的图片没有载入：%1").arg(QFileInfo(movie).fileName());
+        errorDetail_ = player_->error();
         return false;
     }
     production_.setText(kFrameCounter, QStringLiteral("-1"));

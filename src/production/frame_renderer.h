@@ -43,7 +43,9 @@ public:
     const QStringList& videoList() const { return videoList_; }
     const QStringList& audioList() const { return audioList_; }
     QString frameFile() const;
+    // error() is for the user; errorDetail() says why, for the log.
     QString error() const { return error_; }
+    QString errorDetail() const { return errorDetail_; }
     bool failed() const { return !error_.isEmpty(); }
 
     // Overlays in drawing order (first drawn first, under the later ones).
@@ -74,6 +76,7 @@ private:
     QStringList audioList_;
     int budget_ = 0;
     QString error_;
+    QString errorDetail_;
 };
 
 }  // namespace kvm

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/clock_text.h"
 #include "audio/ksc_tables.h"
 #include "audio/text_label.h"
@@ -68,6 +68,7 @@ void KaraokeOverlay::loadSong() {
     xEnds_.clear();
     entryLengths_.clear();
     pixelsPerFrame_.clear();
+    appeared_.assign(songs_[size_t(song_ - 1)].file.lines.size(), false);
     clock_ = QStringLiteral("00:00");
     emptyLabels();
     lines_[0].base.rect = QRect(layout_.aLeft, layout_.aTop, 0, 0);
@@ -79,9 +80,15 @@ void KaraokeOverlay::loadSong() {
 
 void KaraokeOverlay::appear(const QString& key) {
     const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    // A line appears once. Every line starting within the song's first two
+    // seconds appears at "00:00", a key that lasts a second or more (two for
+    // later songs); putting a line up again would wipe what is sung of it,
+    // and only the first of them would ever be shown. So each frame puts up
+    // the next of them, in line order.
     for (int i = 0; i < int(song.file.lines.size()); ++i) {
         const audio::KscLine& line = song.file.lines[size_t(i)];
-        if (line.appearKey != key) continue;
+        if (appeared_[size_t(i)] || line.appearKey != key) continue;
+        appeared_[size_t(i)] = true;
         DisplayLine& d = lineOf(i);
         const QString text = line.processedText + kTrailingBlanks;
         const QSize size = audio::labelSize(song.style.font, text) + QSize(kLabelPadding, kLabelPadding);
@@ -117,10 +124,12 @@ void KaraokeOverlay::startLine(int line) {
     xEnds_.clear();
     entryLengths_.clear();
     pixelsPerFrame_.clear();
-    // Entries beyond the units have nothing to colour in; they only take time.
+    // Entries beyond the units have nothing to colour in; they only take
+    // time, with the whole line coloured.
+    const int lineEnd = m.xEnds.empty() ? 0 : m.xEnds.back();
     for (size_t e = 0; e < l.frames.size(); ++e) {
         const bool unit = e < m.xEnds.size();
-        xEnds_.push_back(unit ? m.xEnds[e] : 0);
+        xEnds_.push_back(unit ? m.xEnds[e] : lineEnd);
         entryLengths_.push_back(l.frames[e]);
         pixelsPerFrame_.push_back(unit ? m.pixelsPerFrame[e] : 0);
     }
@@ -183,23 +192,51 @@ void KaraokeOverlay::publish() {
     production_.setText(kColouring, colouring_ ? QStringLiteral("ksc_gundong_kai") : QString());
 }
 
+int KaraokeOverlay::lineHeight() const {
+    int height = 0;
+    for (int k = 0; k < karaokeSongs(); ++k)
+        height = std::max(height, audio::labelSize(songs_[size_t(k)].style.font, QStringLiteral("0")).height() +
+                                      kLabelPadding);
+    return height;
+}
+
+QRect KaraokeOverlay::area() const {
+    const int height = lineHeight();
+    int margin = 0;
+    for (int k = 0; k < karaokeSongs(); ++k) {
+        const QFont& font = songs_[size_t(k)].style.font;
+        margin = std::max(margin, audio::outlineWidthFor(font) + audio::shadowOffsetFor(font));
+    }
+    if (height == 0) return QRect();
+    return QRect(QPoint(0, layout_.aTop - margin), QPoint(frame_.width() - 1, layout_.bTop + height - 1 + margin));
+}
+
 void KaraokeOverlay::paint(QPainter& painter) {
     // After the last karaoke song the lines keep the look of that song.
     const int shown = std::min(song_, karaokeSongs());
     if (shown < 1) return;
     const KaraokeStyle& style = songs_[size_t(shown - 1)].style;
+    // Each colour gets a rim of its contrast colour (a white rim around the
+    // blue of the sung part, a black one around white lines), so both read
+    // over dark and light pictures alike.
+    const int rim = audio::outlineWidthFor(style.font);
+    const audio::TextOutline unsungRim{audio::outlineColourFor(style.colour), rim};
+    const audio::TextOutline sungRim{audio::outlineColourFor(style.sungColour), rim};
     for (const DisplayLine& d : lines_) {
         if (d.base.shown) {
             // The part already sung is drawn only in the sung colour, so no
             // rim of the line's own colour shows around its glyphs.
-            QRect unsung = d.base.rect;
-            if (d.sung.shown) unsung.setLeft(std::max(unsung.left(), d.sung.rect.right() + 1));
             painter.save();
-            painter.setClipRect(unsung, Qt::IntersectClip);
-            audio::paintLabelText(painter, style.font, style.colour, d.base.rect, d.base.text);
+            if (d.sung.shown) {
+                const int left = d.sung.rect.right() + 1;
+                painter.setClipRect(QRect(left, 0, std::max(0, frame_.width() - left), frame_.height()),
+                                    Qt::IntersectClip);
+            }
+            audio::paintLabelText(painter, style.font, style.colour, d.base.rect, d.base.text, unsungRim);
             painter.restore();
         }
-        if (d.sung.shown) audio::paintLabelText(painter, style.font, style.sungColour, d.sung.rect, d.sung.text);
+        if (d.sung.shown)
+            audio::paintLabelText(painter, style.font, style.sungColour, d.sung.rect, d.sung.text, sungRim);
     }
 }
 

@@ -42,6 +42,11 @@ public:
     int songFrames() const { return frames_; }
     QString clock() const { return clock_; }
     bool colouring() const { return colouring_; }
+    // The band of the frame the two display lines, their rims and shadows
+    // can take, in the largest font of the songs; empty without karaoke.
+    QRect area() const;
+    // Height of a display line's label in that font.
+    int lineHeight() const;
 
 private:
     int karaokeSongs() const;
@@ -72,6 +77,8 @@ private:
     std::vector<int> xEnds_;
     std::vector<int> entryLengths_;
     std::vector<int> pixelsPerFrame_;
+    // Which lines of the song have been put up on their display line.
+    std::vector<bool> appeared_;
     DisplayLine lines_[2];
 };
 

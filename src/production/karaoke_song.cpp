@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/named_colours.h"
 #include "audio/text_label.h"
 

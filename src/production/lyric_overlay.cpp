@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <map>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/clock_text.h"
 #include "production/frame_renderer.h"
 
@@ -96,6 +96,20 @@ void LyricOverlay::show(const QString& text) {
     if (text == label_.text && look == labelLook_ && !label_.rect.isNull()) return;
     labelLook_ = look;
     label_ = audio::applyLyricLook(look, text, QSize(FrameRenderer::kWidth, FrameRenderer::kHeight));
+    if (keepClear_.isEmpty()) return;
+    QRect& r = label_.rect;
+    const int gap = std::max(r.height(), keepClearLineHeight_);
+    if (r.bottom() + gap < keepClear_.top() || r.top() - gap > keepClear_.bottom()) return;
+    // Above the band rather than below: the karaoke lines sit near the
+    // bottom edge, and a line read just before them stays close by.
+    r.moveTop(std::max(audio::lyricTop(audio::VerticalPlace::Top, r.height(), FrameRenderer::kHeight),
+                       keepClear_.top() - gap - r.height()));
+}
+
+void LyricOverlay::keepClearOf(const QRect& band, int bandLineHeight) {
+    keepClear_ = band;
+    keepClearLineHeight_ = bandLineHeight;
+    label_.rect = QRect();  // placed anew with the next line shown
 }
 
 void LyricOverlay::step(int) {

@@ -37,6 +37,12 @@ public:
     // Starts with the first song and an empty line.
     LyricOverlay(Board& main, Board& production, std::vector<Song> songs);
 
+    // Keeps the line clear of a band of the frame (the karaoke lines, when
+    // both kinds are drawn): a line that would come nearer to it than one
+    // line height (its own or `bandLineHeight`, the larger) goes above it,
+    // that far away.
+    void keepClearOf(const QRect& band, int bandLineHeight);
+
     void paint(QPainter& painter) override;
     // The lyric-clock step, then the lyric-line step.
     void step(int albumFrame) override;
@@ -59,6 +65,8 @@ private:
     bool running_ = false;
     audio::LyricLabel label_;
     audio::LyricLook labelLook_;
+    QRect keepClear_;
+    int keepClearLineHeight_ = 0;
 };
 
 }  // namespace kvm

@@ -1,6 +1,6 @@
 #include "production/lyric_overlays.h"
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/lyric_look.h"
 #include "audio/lyric_type.h"
 #include "production/frame_renderer.h"
@@ -41,14 +41,21 @@ std::vector<std::unique_ptr<FrameOverlay>> makeLyricOverlays(Board& main, Board&
     const int lyrics = rowsOf(main, kLyricTable);
     const int karaoke = rowsOf(main, kKaraokeTable);
     const QSize frame(FrameRenderer::kWidth, FrameRenderer::kHeight);
+    KaraokeOverlay* karaokeLines = nullptr;
     if (audio::drawsKaraoke(music, karaoke, lyricType)) {
-        overlays.push_back(std::make_unique<KaraokeOverlay>(
+        auto made = std::make_unique<KaraokeOverlay>(
             production, readKaraokeSongs(main.table(kMusicTable), main.table(kKaraokeTable), frame.width(), problems),
-            frame));
+            frame);
+        karaokeLines = made.get();
+        overlays.push_back(std::move(made));
     }
     if (audio::drawsLrc(music, lyrics, karaoke, lyricType)) {
-        overlays.push_back(std::make_unique<LyricOverlay>(
-            main, production, LyricOverlay::readSongs(main.table(kMusicTable), main.table(kLyricTable), problems)));
+        auto made = std::make_unique<LyricOverlay>(
+            main, production, LyricOverlay::readSongs(main.table(kMusicTable), main.table(kLyricTable), problems));
+        // The karaoke lines stay up after their last song, so the LRC line
+        // keeps clear of them for the whole album.
+        if (karaokeLines) made->keepClearOf(karaokeLines->area(), karaokeLines->lineHeight());
+        overlays.push_back(std::move(made));
     }
     return overlays;
 }

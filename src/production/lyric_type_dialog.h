@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 
 class QRadioButton;
 

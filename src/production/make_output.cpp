@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/work_paths.h"
 #include "photos/photo_columns.h"
 
 namespace kvm {

@@ -1,5 +1,7 @@
 #include "production/output_sizes.h"
 
+#include "production/conversion_run.h"
+
 namespace kvm {
 
 OutputSizes outputSizesFor(const QString& kind) {
@@ -11,6 +13,35 @@ OutputSizes outputSizesFor(const QString& kind) {
     for (int i = 0; i < count; ++i) s.sizes.emplace_back(widths[i], heights[i]);
     s.defaultIndex = vcd ? 4 : count - 1;
     return s;
+}
+
+QualitySizes outputSizesFor(const QString& kind, const QString& quality) {
+    const OutputSizes all = outputSizesFor(kind);
+    QualitySizes q{{}, frameFormatFor(quality, kind).value_or(QSize()), false};
+    const QSize wanted = all.sizes[static_cast<size_t>(all.defaultIndex)];
+    bool wantedKept = false;
+    for (const QSize& size : all.sizes) {
+        if (q.cap.isValid() && (size.width() > q.cap.width() || size.height() > q.cap.height())) {
+            q.limited = true;
+            continue;
+        }
+        if (size == wanted) {
+            q.sizes.defaultIndex = static_cast<int>(q.sizes.sizes.size());
+            wantedKept = true;
+        }
+        q.sizes.sizes.push_back(size);
+    }
+    if (!wantedKept) q.sizes.defaultIndex = static_cast<int>(q.sizes.sizes.size()) - 1;
+    return q;
+}
+
+QString qualityCapNote(const QualitySizes& sizes, const QString& quality) {
+    if (!sizes.limited) return {};
+    const bool normal = quality == QLatin1String("yiban_huazhi");
+    QString note = (normal ? QStringLiteral("一般画质") : QStringLiteral("高清画质")) + QStringLiteral("最大输出 ") +
+                   outputSizeText(sizes.cap);
+    if (normal) note += QStringLiteral("，更大的尺寸请在“其它设置”中选择高清画质");
+    return note;
 }
 
 QString outputSizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()); }

@@ -1,6 +1,8 @@
 #include "production/production_run.h"
 
-#include "app/board.h"
+#include <QDebug>
+
+#include "core/board.h"
 #include "production/frame_renderer.h"
 
 namespace kvm {
@@ -12,8 +14,9 @@ ProductionRun::ProductionRun(Board& main, Board& production, const WorkPaths& pa
       hooks_(std::move(hooks)),
       conversion_(ConversionRun::Hooks{
           [this] {
+              ++framesRendered_;
               if (!renderer_->renderFrame()) {
-                  if (error_.isEmpty()) error_ = renderer_->error();
+                  if (error_.isEmpty()) fail(renderer_->error(), renderer_->errorDetail());
                   conversion_.abort();
               }
               if (hooks_.progressStep) hooks_.progressStep();
@@ -36,6 +39,7 @@ ProductionRun::~ProductionRun() = default;
 bool ProductionRun::run(const ConversionSettings& settings, const QString& outputPath) {
     error_.clear();
     stopped_ = false;
+    framesRendered_ = 0;
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
     renderer_->pump = hooks_.pump;
     renderer_->progressStep = hooks_.progressStep;
@@ -44,18 +48,29 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         if (hooks_.progressRange) hooks_.progressRange(2 * budget);
     };
     if (!renderer_->prepare()) {
-        error_ = renderer_->error();
+        fail(renderer_->error(), renderer_->errorDetail());
         return false;
     }
     budget_ = renderer_->budget();
     if (hooks_.prepareOverlays) hooks_.prepareOverlays(renderer_->overlays);
     if (!renderer_->loadNextTemplate()) {
-        error_ = renderer_->error();
+        fail(renderer_->error(), renderer_->errorDetail());
         return false;
     }
     conversion_.convert(settings, renderer_->videoList(), renderer_->audioList(), outputPath, outputPath);
-    if (error_.isEmpty() && !stopped_) error_ = conversion_.error();
+    // The encoder's own words are already in the log.
+    if (error_.isEmpty() && !stopped_ && !conversion_.error().isEmpty())
+        error_ = QStringLiteral("视频编码失败，请检查保存位置是否可以写入、磁盘空间是否足够。");
     return error_.isEmpty();
+}
+
+void ProductionRun::fail(const QString& userText, const QString& detail) {
+    error_ = userText;
+    if (detail.isEmpty()) return;
+    const QString line = userText + QStringLiteral(" (") + detail + QLatin1Char(')');
+    qWarning().noquote() << line;
+    if (conversion_.converting()) conversion_.note(line);
+    else if (hooks_.lineAdded) hooks_.lineAdded(line);
 }
 
 void ProductionRun::stop() {

@@ -46,8 +46,14 @@ public:
     QString error() const { return error_; }
     const ProductionLog& log() const { return conversion_.log(); }
     int budget() const { return budget_; }
+    // Frames rendered for the encoder so far in this run.
+    int framesRendered() const { return framesRendered_; }
 
 private:
+    // Keeps the user's text and puts the technical reason into the log
+    // and onto the terminal.
+    void fail(const QString& userText, const QString& detail);
+
     Board& main_;
     Board& production_;
     const WorkPaths& paths_;
@@ -57,6 +63,7 @@ private:
     QString error_;
     bool stopped_ = false;
     int budget_ = 0;
+    int framesRendered_ = 0;
 };
 
 }  // namespace kvm

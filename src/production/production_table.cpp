@@ -1,7 +1,7 @@
 #include "production/production_table.h"
 
-#include "app/board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/work_paths.h"
 #include "photos/photo_columns.h"
 
 namespace kvm {

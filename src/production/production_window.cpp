@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include "core/board.h"
+#include "production/progress_text.h"
 
 namespace kvm {
 
@@ -37,10 +39,23 @@ ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget*
     activity_->setObjectName(QStringLiteral("ProgressBar2"));
     activity_->setRange(0, 100);
     activity_->setTextVisible(false);
-    activity_->setGeometry(30, 128, 540, 10);
+    activity_->setGeometry(30, 124, 540, 10);
+    frames_ = new QLabel(this);
+    frames_->setObjectName(QStringLiteral("Label_zhizuo_zhenshu"));
+    frames_->setGeometry(30, 140, 260, 18);
+    timeLeft_ = new QLabel(this);
+    timeLeft_->setObjectName(QStringLiteral("Label_shengyu_shijian"));
+    timeLeft_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeLeft_->setGeometry(290, 140, 280, 18);
     openWhenDone_ = new QCheckBox(QStringLiteral("完成后打开保存文件夹"), this);
     openWhenDone_->setObjectName(QStringLiteral("CheckBox_daikai_wenjianjia"));
-    openWhenDone_->setGeometry(30, 160, 260, 24);
+    openWhenDone_->setGeometry(30, 164, 260, 24);
+    // Where the finished album is, or that the run was stopped.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("Label_zhizuo_jieguo"));
+    status_->setWordWrap(true);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setGeometry(30, 192, 420, 54);
     stop_ = new QPushButton(QStringLiteral("停止制作"), this);
     stop_->setObjectName(QStringLiteral("suiButton1"));
     stop_->setGeometry(460, 200, 110, 30);
@@ -57,7 +72,10 @@ ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget*
     completionTimer_->setSingleShot(true);
     connect(startTimer_, &QTimer::timeout, this, &ProductionWindow::startTick);
     connect(completionTimer_, &QTimer::timeout, this, &ProductionWindow::completionTick);
-    connect(stop_, &QPushButton::clicked, this, &ProductionWindow::stopCommand);
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        if (finished_) accept();
+        else stopCommand();
+    });
     connect(openNow, &QPushButton::clicked, this, [this] { openFolder(QFileInfo(output_).absolutePath()); });
     openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 }
@@ -76,6 +94,13 @@ ProductionWindow::Result ProductionWindow::make(const ConversionSettings& settin
     activity_->setValue(0);
     name_->setText(shownName);
     log_->clear();
+    finished_ = false;
+    stop_->setText(QStringLiteral("停止制作"));
+    status_->clear();
+    frames_->clear();
+    timeLeft_->clear();
+    renderClock_.invalidate();
+    labelClock_.invalidate();
     startTimer_->start(startDelayMs);
     exec();
     startTimer_->stop();
@@ -95,7 +120,10 @@ void ProductionWindow::startTick() {
         overall_->setRange(0, std::max(1, maximum));
         overall_->setValue(0);
     };
-    hooks.progressStep = [this] { overall_->setValue(std::min(overall_->value() + 1, overall_->maximum())); };
+    hooks.progressStep = [this] {
+        overall_->setValue(std::min(overall_->value() + 1, overall_->maximum()));
+        updateProgressLabels(false);
+    };
     hooks.activity = [this] {
         if (activity_->value() >= 50) activity_->setValue(0);
         activity_->setValue(activity_->value() + 1);
@@ -124,8 +152,53 @@ void ProductionWindow::completionTick() {
     completed_ = true;
     if (run_ && run_->running()) run_->stop();
     if (openWhenDone_->isChecked()) openFolder(QFileInfo(output_).absolutePath());
-    accept();
+    // A failed album is reported by the main window; nothing to show here.
+    if (!result_.error.isEmpty() || !run_) {
+        accept();
+        return;
+    }
+    showFinished();
 }
+
+void ProductionWindow::closeCommand() {
+    if (finished_) accept();
+    else stopCommand();
+}
+
+void ProductionWindow::showFinished() {
+    finished_ = true;
+    updateProgressLabels(true);
+    const QString where = QDir::toNativeSeparators(output_);
+    if (run_->stopped()) {
+        status_->setText(QStringLiteral("已停止制作。已制作的部分保存在：%1").arg(where));
+        timeLeft_->clear();
+    } else {
+        status_->setText(QStringLiteral("相册制作完成：%1").arg(where));
+        timeLeft_->setText(QStringLiteral("剩余时间：0 秒"));
+    }
+    stop_->setText(QStringLiteral("完成"));
+    stop_->setEnabled(true);
+    stop_->setDefault(true);
+    if (finishedHoldMs >= 0)
+        QTimer::singleShot(finishedHoldMs, this, [this] {
+            if (finished_) accept();
+        });
+}
+
+void ProductionWindow::updateProgressLabels(bool now) {
+    if (!run_) return;
+    const int done = run_->framesRendered();
+    if (done > 0 && !renderClock_.isValid()) renderClock_.start();
+    // Once a second is enough to read, and keeps the labels from flickering.
+    if (!now && labelClock_.isValid() && labelClock_.elapsed() < 1000) return;
+    labelClock_.start();
+    frames_->setText(QStringLiteral("已制作：") + renderedFramesText(done, run_->budget()));
+    timeLeft_->setText(timeLeftText(done, run_->budget(), renderClock_.isValid() ? renderClock_.elapsed() : 0));
+}
+
+QString ProductionWindow::framesText() const { return frames_->text(); }
+QString ProductionWindow::timeLeft() const { return timeLeft_->text(); }
+QString ProductionWindow::statusText() const { return status_->text(); }
 
 void ProductionWindow::addLogLine(const QString& line) {
     if (log_->count() >= ProductionLog::kMaxLines) delete log_->takeItem(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "production/production_run.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
@@ -43,13 +45,23 @@ public:
 
     int startDelayMs = 1000;
     int completionDelayMs = 1000;
+    // How long the finished window ("相册制作完成" or stopped) stays before
+    // it closes by itself; below 0 it waits for the user's "完成".
+    int finishedHoldMs = -1;
 
     void stopCommand();
     QStringList logLines() const;
 
     // The close button and Escape stop the production like "停止制作": the
-    // window closes once the encoder has let go of the output.
-    void closeCommand() override { stopCommand(); }
+    // window closes once the encoder has let go of the output. Once the
+    // album is finished they close the window like "完成".
+    void closeCommand() override;
+
+    // What the window says: "n / N", the time left, and when finished
+    // whether the album was made or stopped and where it is.
+    QString framesText() const;
+    QString timeLeft() const;
+    QString statusText() const;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -58,6 +70,8 @@ private:
     void startTick();
     void completionTick();
     void addLogLine(const QString& line);
+    void updateProgressLabels(bool now);
+    void showFinished();
 
     Board& main_;
     const WorkPaths& paths_;
@@ -67,6 +81,12 @@ private:
     QCheckBox* openWhenDone_;
     QLineEdit* name_;
     QListWidget* log_;
+    QLabel* frames_;
+    QLabel* timeLeft_;
+    QLabel* status_;
+    QElapsedTimer renderClock_;
+    QElapsedTimer labelClock_;
+    bool finished_ = false;
     QTimer* startTimer_;
     QTimer* completionTimer_;
     std::unique_ptr<ProductionRun> run_;

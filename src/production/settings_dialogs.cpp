@@ -97,8 +97,8 @@ OtherSettingsDialog::OtherSettingsDialog(Board& main, QWidget* parent)
     connect(portraitDefault, &QRadioButton::clicked, this, [=, this] { set(board(), photos::kPortraitZoomedField, QStringLiteral("False")); });
 }
 
-OutputSizeDialog::OutputSizeDialog(QWidget* parent)
-    : SkinDialog(QStringLiteral("TForm39"), QStringLiteral("输出相册尺寸"), QSize(660, 290), parent) {
+OutputSizeDialog::OutputSizeDialog(const Board& main, QWidget* parent)
+    : SkinDialog(QStringLiteral("TForm39"), QStringLiteral("输出相册尺寸"), QSize(660, 290), parent), main_(main) {
     auto* kindLabel = new QLabel(QStringLiteral("输出电子相册类型"), this);
     kindLabel->setGeometry(30, 62, 130, 24);
     kindText_ = new QLineEdit(this);
@@ -115,6 +115,11 @@ OutputSizeDialog::OutputSizeDialog(QWidget* parent)
     sizes_->setGeometry(340, 102, 160, 24);
     auto* reset = new QPushButton(QStringLiteral("默认"), this);
     reset->setGeometry(510, 102, 70, 24);
+    capNote_ = new QLabel(this);
+    capNote_->setObjectName(QStringLiteral("Label_huazhi_xianzhi"));
+    capNote_->setGeometry(30, 142, 600, 24);
+    capNote_->setStyleSheet(QStringLiteral("color: #c04000"));
+    capNote_->hide();
     formats_ = new QComboBox(this);
     formats_->addItems(imageSequenceFormats());
     formats_->setGeometry(340, 62, 160, 24);
@@ -123,26 +128,43 @@ OutputSizeDialog::OutputSizeDialog(QWidget* parent)
     start->setGeometry(660 / 2 - 60, 200, 120, 32);
     start->setDefault(true);
     connect(sizes_, qOverload<int>(&QComboBox::activated), this, &OutputSizeDialog::selectSize);
-    connect(reset, &QPushButton::clicked, this, [this] { selectSize(outputSizesFor(kind_).defaultIndex); });
+    connect(reset, &QPushButton::clicked, this, [this] { selectSize(defaultIndex_); });
     connect(formats_, &QComboBox::textActivated, this, &OutputSizeDialog::selectFormat);
     connect(start, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 bool OutputSizeDialog::ask(const QString& kind) {
-    kind_ = kind;
-    const OutputSizes s = outputSizesFor(kind);
-    sizes_->clear();
-    for (const QSize& size : s.sizes) sizes_->addItem(outputSizeText(size), size);
-    const bool sequence = kind == QLatin1String("XLTP");
-    board().setText(QStringLiteral("suiEdit_shuchu_leixing"), kind);
-    kindText_->setText(kind);
-    selectSize(s.defaultIndex);
-    formats_->setVisible(sequence);
-    setFixedSize(sequence ? 730 : 660, 290);
-    board().setText(QStringLiteral("Edit_quxiao"), QString());
+    fill(kind);
     exec();
     return !board().is(QStringLiteral("Edit_quxiao"), QStringLiteral("quxiao"));
 }
+
+void OutputSizeDialog::fill(const QString& kind) {
+    kind_ = kind;
+    const QString quality = main_.text(QStringLiteral("Edit_huanmian_zhiliang"));
+    const QualitySizes s = outputSizesFor(kind, quality);
+    defaultIndex_ = s.sizes.defaultIndex;
+    sizes_->clear();
+    for (const QSize& size : s.sizes.sizes) sizes_->addItem(outputSizeText(size), size);
+    const QString note = qualityCapNote(s, quality);
+    capNote_->setText(note);
+    capNote_->setVisible(!note.isEmpty());
+    const bool sequence = kind == QLatin1String("XLTP");
+    board().setText(QStringLiteral("suiEdit_shuchu_leixing"), kind);
+    kindText_->setText(kind);
+    selectSize(defaultIndex_);
+    formats_->setVisible(sequence);
+    setFixedSize(sequence ? 730 : 660, 290);
+    board().setText(QStringLiteral("Edit_quxiao"), QString());
+}
+
+QStringList OutputSizeDialog::offeredSizes() const {
+    QStringList items;
+    for (int i = 0; i < sizes_->count(); ++i) items << sizes_->itemText(i);
+    return items;
+}
+
+QString OutputSizeDialog::capNote() const { return capNote_->text(); }
 
 void OutputSizeDialog::selectSize(int index) {
     if (index < 0 || index >= sizes_->count()) return;

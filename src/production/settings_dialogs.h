@@ -2,10 +2,11 @@
 
 #include <QSize>
 
-#include "app/skin_dialog.h"
+#include "shell/skin_dialog.h"
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QCheckBox;
@@ -39,14 +40,20 @@ private:
 };
 
 // "输出相册尺寸": the output size (and for image sequences the format).
+// Only the sizes the main board's picture quality gives are offered; a note
+// beside the list names the limit when it leaves sizes out.
 class OutputSizeDialog : public SkinDialog {
     Q_OBJECT
 public:
-    explicit OutputSizeDialog(QWidget* parent = nullptr);
+    explicit OutputSizeDialog(const Board& main, QWidget* parent = nullptr);
 
-    // Fills the lists for the kind and shows the dialog modally. False when
-    // the user closed it instead of starting.
+    // Fills the lists for the kind and the current quality and shows the
+    // dialog modally. False when the user closed it instead of starting
+    // (close button, Escape or a close request).
     bool ask(const QString& kind);
+    // The sizes offered, as the list shows them, and the note beside them.
+    QStringList offeredSizes() const;
+    QString capNote() const;
     QSize chosenSize() const;
     QString chosenFormat() const;  // image sequences: "JPG", "BMP", "TGA" or "PCX"
 
@@ -55,11 +62,17 @@ public:
     void selectFormat(const QString& format);
 
 private:
+    // Fills the dialog as ask() does, without showing it.
+    void fill(const QString& kind);
+
+    const Board& main_;
     QString kind_;
+    int defaultIndex_ = 0;
     QComboBox* sizes_;
     QComboBox* formats_;
     QLineEdit* sizeText_;
     QLineEdit* kindText_;
+    QLabel* capNote_;
 };
 
 }  // namespace kvm

@@ -1,6 +1,6 @@
 #include "production/settings_summary.h"
 
-#include "app/board.h"
+#include "core/board.h"
 
 namespace kvm {
 

@@ -1,11 +1,12 @@
 #include "templates/matching.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFileInfo>
 
-#include "app/board.h"
-#include "app/folder_ops.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/folder_ops.h"
+#include "core/work_paths.h"
 #include "photos/photo_columns.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"
@@ -171,8 +172,10 @@ QStringList prepareTemplateFolders(Board& main, Board& importWindow, const WorkP
         if (!package::expandFile(photos.cell(r, kMoviePackage),
                                  paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1_jy%1.rar").arg(scratch)),
                                  paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/w_j_%1").arg(n), 1), 23,
-                                 &error))
-            problems << QStringLiteral("模板文件已损坏：%1").arg(error);
+                                 &error)) {
+            problems << QStringLiteral("模板文件已损坏：%1").arg(QFileInfo(photos.cell(r, kMoviePackage)).fileName());
+            qWarning().noquote() << photos.cell(r, kMoviePackage) << error;
+        }
         expanded << n;
     }
     if (!main.text(kCounter).isEmpty() && main.text(kCounter) != QLatin1String("0"))
@@ -183,8 +186,10 @@ QStringList prepareTemplateFolders(Board& main, Board& importWindow, const WorkP
     QString error;
     if (!package::expandFile(paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar")),
                              paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1_jy.rar")),
-                             paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_zuihou/w_j_zuihou"), 1), 23, &error))
-        problems << QStringLiteral("结束模板无法载入：%1").arg(error);
+                             paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_zuihou/w_j_zuihou"), 1), 23, &error)) {
+        problems << QStringLiteral("结束模板已损坏，无法载入。");
+        qWarning().noquote() << "wj_1.rar" << error;
+    }
     return problems;
 }
 

@@ -1,6 +1,6 @@
 #include "templates/template_description.h"
 
-#include "app/ini_file.h"
+#include "core/ini_file.h"
 #include "templates/template_library.h"
 
 namespace kvm {

@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QDebug>
 
-#include "app/board.h"
-#include "app/folder_ops.h"
-#include "app/ini_file.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/folder_ops.h"
+#include "core/ini_file.h"
+#include "core/work_paths.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 
@@ -94,9 +95,11 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
         QString error;
         if (!package::expandFile(descriptions[k], scratch, ini, package::kTemplateDepth, &error)) {
             // Templates read so far stay; a damaged library is not guessed at further.
-            report->problems << QStringLiteral("模板包已损坏，从第 %1 个模板起未载入：%2（%3）")
+            // The user reads which template; the zlib detail goes to the terminal.
+            report->problems << QStringLiteral("模板包已损坏，从第 %1 个模板起未载入：%2")
                                     .arg(k + 1)
-                                    .arg(QFileInfo(descriptions[k]).fileName(), error);
+                                    .arg(QFileInfo(descriptions[k]).fileName());
+            qWarning().noquote() << descriptions[k] << error;
             break;
         }
         const IniFile desc = IniFile::load(ini);

@@ -4,8 +4,8 @@
 
 #include <QSet>
 
-#include "app/board.h"
-#include "app/main_board.h"
+#include "core/board.h"
+#include "core/main_board.h"
 #include "audio/binding_windows.h"
 #include "audio/media_hints.h"
 #include "audio/media_lists.h"
@@ -201,7 +201,9 @@ TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
         {C::BindSong, 1, 0, "tubiao", -1, "0", K::Message, "没有找到歌词文件！", -1},
         {C::BindSong, 1, 1, "liebiao", -1, "0", K::Message, "没有选中音乐文件！", -1},
         {C::BindSong, 2, 1, "tubiao", -1, "1", K::Picker, "yinyue_bangding", 1},
-        {C::UnbindSong, 1, 1, "tubiao", 0, "wu", K::Message, "没有选中音乐文件！", -1},
+        {C::UnbindSong, 1, 1, "tubiao", -1, "wu", K::Message, "没有选中音乐文件！", -1},
+        {C::UnbindSong, 2, 1, "tubiao", 1, "wu", K::Confirm, "dangejiechubangding_yinyue", 1},
+        {C::UnbindSong, 2, 1, "tubiao", 1, "0", K::Confirm, "dangejiechubangding_yinyue", 0},
         {C::UnbindSong, 2, 1, "liebiao", 1, "wu", K::Confirm, "dangejiechubangding_yinyue", 1},
         {C::AutoBindSongs, 0, 1, "tubiao", -1, "wu", K::Nothing, "", -1},
         {C::AutoBindSongs, 1, 0, "tubiao", -1, "wu", K::Message, "没有找到歌词文件！", -1},

@@ -4,7 +4,7 @@
 
 #include <QStringEncoder>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "audio/chinese_script.h"
 #include "audio/ksc_tables.h"
 #include "test_support.h"

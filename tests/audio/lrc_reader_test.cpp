@@ -4,7 +4,7 @@
 
 #include <QStringEncoder>
 
-#include "app/board.h"
+#include "core/board.h"
 #include "test_support.h"
 
 namespace kvm::audio {

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QProgressBar>
 
-#include "app/board.h"
-#include "app/main_board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/main_board.h"
+#include "core/work_paths.h"
 #include "audio/add_lyrics_window.h"
 #include "audio/media_export.h"
 #include "audio/media_lists.h"

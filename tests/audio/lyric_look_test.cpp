@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/fonts.h"
+#include "core/board.h"
+#include "shell/fonts.h"
 #include "audio/lyric_look.h"
 #include "audio/lyric_settings_dialog.h"
 #include "audio/media_rows.h"

@@ -4,7 +4,7 @@
 
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
-#include "production/mcl_test_media.h"
+#include "mcl/mcl_test_media.h"
 #include "test_support.h"
 
 namespace kvm {

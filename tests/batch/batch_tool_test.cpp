@@ -2,10 +2,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "app/single_instance.h"
+#include "core/single_instance.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
-#include "production/mcl_test_media.h"
+#include "mcl/mcl_test_media.h"
 #include "templates/layered_package.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"

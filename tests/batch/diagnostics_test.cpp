@@ -53,7 +53,8 @@ TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {
              "karaoke.add('00:27.280', '00:31.133', '[Hi]你好', '500,280,400');\r\n"
              "karaoke.add('02:00.500', '02:05.900', '[Good]bye', '800,100,100,100');\r\n"
              "karaoke.add('00:3x.000', '00:40.000', 'bad', '100,100,100');\r\n"
-             "not a karaoke line\r\n");
+             "not a karaoke line\r\n"
+             "karaoke.add('00:41.000', '00:42.000', '一二三', '500');\r\n");
     const Outcome r = batch({"--dump-ksc", pf.path("song.ksc")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
@@ -65,7 +66,12 @@ TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {
               "unit\tGood\t20\n"
               "unit\tb\t2\n"
               "unit\ty\t2\n"
-              "unit\te\t2\n");
+              "unit\te\t2\n"
+              // Units beyond the duration entries last 0 frames.
+              "00:41.000\t00:42.000\t一二三\t500\t00:40\t00:43\t00:41\tA\t一二三\n"
+              "unit\t一\t12\n"
+              "unit\t二\t0\n"
+              "unit\t三\t0\n");
     EXPECT_TRUE(r.err.contains(QStringLiteral("song.ksc:3"))) << r.err.toStdString();
 
     pf.write("trad.ksc", "karaoke.add('00:01.000', '00:02.000', '旧相册', '100,100,100');\n");

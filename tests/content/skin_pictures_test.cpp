@@ -1,7 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "app/skin_pictures.h"
+#include "shell/skin_pictures.h"
 
 namespace kvm::skin {
 

@@ -2,8 +2,8 @@
 #include <set>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/main_board.h"
+#include "core/board.h"
+#include "core/main_board.h"
 #include "photos/photo_columns.h"
 #include "templates/draw_source.h"
 #include "templates/matching.h"

@@ -4,10 +4,10 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/main_board.h"
-#include "app/work_paths.h"
-#include "app/working_tree.h"
+#include "core/board.h"
+#include "core/main_board.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_import.h"
@@ -105,6 +105,7 @@ TEST_F(PhotoImportTest, ImportsEveryKindOfJpegAndTurnsAwayBrokenFiles) {
     for (const char* bad : {"empty.jpg", "cut.jpg", "text.jpg", "missing.jpg"})
         EXPECT_TRUE(r.message().contains(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(r.problems.isEmpty()) << r.message().toStdString();
+    EXPECT_FALSE(test::hasEnglishProse(r.message())) << r.message();
 
     ASSERT_EQ(photos().count(), 6);
     struct Expect {

@@ -1,6 +1,6 @@
 #include "production/conversion_run.h"
-#include "production/mcl.h"
-#include "production/mcl_test_media.h"
+#include "mcl/mcl.h"
+#include "mcl/mcl_test_media.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/main_board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/main_board.h"
+#include "core/work_paths.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
 #include "production/album_fixture.h"
@@ -122,6 +122,9 @@ TEST_F(FrameRendererTest, BrokenTemplateStopsWithAnErrorInsteadOfWaiting) {
     ASSERT_TRUE(r.prepare());
     EXPECT_FALSE(r.loadNextTemplate());
     EXPECT_FALSE(r.error().isEmpty());
+    // The user reads Chinese; the reason stays for the log.
+    EXPECT_FALSE(test::hasEnglishProse(r.error())) << r.error();
+    EXPECT_FALSE(r.errorDetail().isEmpty());
     EXPECT_FALSE(r.renderFrame());
 }
 

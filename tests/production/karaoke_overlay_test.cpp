@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/fonts.h"
+#include "core/board.h"
+#include "shell/fonts.h"
 #include "audio/karaoke_rows.h"
 #include "audio/media_rows.h"
 #include "production/karaoke_overlay.h"

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/fonts.h"
-#include "app/main_board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "shell/fonts.h"
+#include "core/main_board.h"
+#include "core/work_paths.h"
 #include "audio/karaoke_rows.h"
 #include "audio/lyric_look.h"
 #include "audio/lyric_type.h"

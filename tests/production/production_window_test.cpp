@@ -3,15 +3,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app/app_windows.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
+#include "shell/app_windows.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
 #include "photos/add_photos_window.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
-#include "production/mcl_test_media.h"
+#include "mcl/mcl_test_media.h"
 #include "production/production_window.h"
+#include "production/progress_text.h"
 #include "production/settings_dialogs.h"
 #include "test_support.h"
 
@@ -34,6 +35,7 @@ protected:
         w->addPhotos->runDownStepMs = w->addPhotos->closingPauseMs = 1;
         w->production->startDelayMs = 1;
         w->production->completionDelayMs = 10;
+        w->production->finishedHoldMs = 0;
         w->production->openFolder = [this](const QString& f) { opened << f; };
     }
     void addPhoto() {
@@ -83,6 +85,10 @@ TEST_F(MakeCommand, MakesTheAlbumAndStopsWhenAsked) {
     const test::MediaInfo made = test::probeMedia((out + QStringLiteral(".avi")).toStdString());
     EXPECT_EQ(made.frames, 200);
     EXPECT_TRUE(w->production->logLines().contains(QStringLiteral("Conversion ended.")));
+    // The window said where the finished album is, and counted every frame.
+    EXPECT_EQ(w->production->statusText(),
+              QStringLiteral("相册制作完成：") + QDir::toNativeSeparators(out + QStringLiteral(".avi")));
+    EXPECT_EQ(w->production->framesText(), QStringLiteral("已制作：200 / 200"));
 
     // Stop after a few frames with the open-folder box checked: the folder
     // opens once, the window closes, and what was made still plays.
@@ -98,10 +104,54 @@ TEST_F(MakeCommand, MakesTheAlbumAndStopsWhenAsked) {
     w->main->makeCommand(QStringLiteral("AVI"));
     EXPECT_EQ(opened, QStringList{QDir::cleanPath(pf.path())});
     EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(w->production->statusText().startsWith(QStringLiteral("已停止制作。已制作的部分保存在：")))
+        << w->production->statusText();
     const test::MediaInfo part = test::probeMedia((stopped + QStringLiteral(".avi")).toStdString());
     EXPECT_TRUE(part.opened);
     EXPECT_GT(part.frames, 0);
     EXPECT_LT(part.frames, 200);
+}
+
+TEST_F(MakeCommand, FinishedWindowWaitsForTheUserWhenAskedTo) {
+    addPhoto();
+    w->production->finishedHoldMs = -1;
+    w->main->chooseOutput = [&](const QString&, const QString&) { return pf.path(QStringLiteral("album")); };
+    answerSizeDialog(true);
+    bool sawFinished = false;
+    // The finished window stays until "完成" (here: its Escape / close label).
+    std::function<void()> poll = [&] {
+        if (w->production->statusText().startsWith(QStringLiteral("相册制作完成"))) {
+            sawFinished = true;
+            QTimer::singleShot(300, w->production.get(), [&] { w->production->closeCommand(); });
+            return;
+        }
+        QTimer::singleShot(50, w->production.get(), poll);
+    };
+    QTimer::singleShot(0, w->production.get(), poll);
+    w->main->makeCommand(QStringLiteral("AVI"));
+    EXPECT_TRUE(sawFinished);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST(ProgressText, FramesAndTimeLeft) {
+    EXPECT_EQ(renderedFramesText(0, 0), QStringLiteral("0 / 0"));
+    EXPECT_EQ(renderedFramesText(7, 300), QStringLiteral("7 / 300"));
+    EXPECT_EQ(renderedFramesText(301, 300), QStringLiteral("300 / 300"));
+    const struct {
+        int done, total;
+        long long elapsedMs;
+        const char* text;
+    } cases[] = {
+        {0, 100, 5000, "剩余时间：计算中"},
+        {10, 100, 0, "剩余时间：计算中"},
+        {50, 100, 10000, "剩余时间：10 秒"},
+        {1, 100, 10, "剩余时间：1 秒"},        // 0.99 s rounds up
+        {100, 100, 60000, "剩余时间：0 秒"},
+        {25, 6000, 1000, "剩余时间：3 分 59 秒"},
+        {10, 100000, 1000, "剩余时间：2 小时 46 分"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timeLeftText(c.done, c.total, c.elapsedMs), QString::fromUtf8(c.text)) << c.done << " " << c.total;
 }
 
 }  // namespace kvm

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/work_paths.h"
 #include "production/lottie_movie.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"

@@ -1,8 +1,8 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
-#include "app/board.h"
-#include "app/work_paths.h"
+#include "core/board.h"
+#include "core/work_paths.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 #include "templates/template_description.h"
@@ -146,6 +146,7 @@ TEST_F(TemplateLibrary, DamagedPackageKeepsEarlierTemplatesAndSkipsTheRest) {
     const Report r = load(main, paths);
     ASSERT_EQ(r.problems.size(), 1);
     EXPECT_TRUE(r.problems[0].contains(QStringLiteral("b.rar")));
+    EXPECT_FALSE(test::hasEnglishProse(r.problems[0])) << r.problems[0];
     ASSERT_EQ(t(kTemplateTable).count(), 1);
     EXPECT_EQ(t(kLandscapeTable).count(), 1);
 }

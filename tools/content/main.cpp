@@ -13,8 +13,8 @@
 #include <functional>
 #include <map>
 
-#include "app/fonts.h"
-#include "app/skin_pictures.h"
+#include "shell/fonts.h"
+#include "shell/skin_pictures.h"
 #include "content_files.h"
 #include "default_picture.h"
 #include "effect_frames.h"

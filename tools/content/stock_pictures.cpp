@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "app/skin_palette.h"
+#include "shell/skin_palette.h"
 #include "content_files.h"
 #include "templates/layered_package.h"
 

@@ -1,0 +1,40 @@
+#include "core/single_instance.h"
+
+#include <QDir>
+
+namespace kvm {
+
+QString SingleInstance::defaultLockPath() {
+    // The user's runtime folder when the session has one, else the temp folder.
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath();
+    return dir + QStringLiteral("/Kalvimo.lock");
+}
+
+SingleInstance::SingleInstance(QString lockPath) : path_(std::move(lockPath)) {}
+
+SingleInstance::~SingleInstance() { release(); }
+
+bool SingleInstance::acquire() {
+    if (held_) return true;
+    lock_ = std::make_unique<QLockFile>(path_);
+    // A stale time of zero: the lock is stale only when its owner process is
+    // gone, never because the program has been running a long time.
+    lock_->setStaleLockTime(0);
+    held_ = lock_->tryLock(0);
+    if (!held_) {
+        // tryLock already removes locks of dead processes; one more look
+        // covers a lock whose owner died between the two checks.
+        if (lock_->error() == QLockFile::LockFailedError && lock_->removeStaleLockFile()) held_ = lock_->tryLock(0);
+    }
+    if (!held_) lock_.reset();
+    return held_;
+}
+
+void SingleInstance::release() {
+    if (lock_ && held_) lock_->unlock();
+    lock_.reset();
+    held_ = false;
+}
+
+}  // namespace kvm

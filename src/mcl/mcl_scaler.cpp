@@ -1,0 +1,72 @@
+#include "mcl/mcl_scaler.h"
+
+#include "mcl/mcl.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace kvm::mcl {
+
+namespace {
+
+// swscale wants the plain YUV formats plus a range flag; the J formats are
+// the decoders' and encoders' way of saying "full range".
+AVPixelFormat plainFormat(AVPixelFormat f, bool* full) {
+    switch (f) {
+    case AV_PIX_FMT_YUVJ420P: *full = true; return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P: *full = true; return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P: *full = true; return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P: *full = true; return AV_PIX_FMT_YUV440P;
+    case AV_PIX_FMT_YUVJ411P: *full = true; return AV_PIX_FMT_YUV411P;
+    default: break;
+    }
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(f);
+    if (d && (d->flags & AV_PIX_FMT_FLAG_RGB)) *full = true;
+    return f;
+}
+
+}  // namespace
+
+bool Scaler::setUp(const Shape& s) {
+    // The ranges must be known when the context is initialised: set later,
+    // swscale keeps its plain-copy path for same-size YUV and never converts
+    // full-range levels to video levels.
+    ctx_.reset(sws_alloc_context());
+    SwsContext* c = ctx_.get();
+    if (!c) return false;
+    const bool resize = s.srcW != s.dstW || s.srcH != s.dstH;
+    av_opt_set_int(c, "srcw", s.srcW, 0);
+    av_opt_set_int(c, "srch", s.srcH, 0);
+    av_opt_set_int(c, "src_format", s.srcFormat, 0);
+    av_opt_set_int(c, "src_range", s.srcFull, 0);
+    av_opt_set_int(c, "dstw", s.dstW, 0);
+    av_opt_set_int(c, "dsth", s.dstH, 0);
+    av_opt_set_int(c, "dst_format", s.dstFormat, 0);
+    av_opt_set_int(c, "dst_range", s.dstFull, 0);
+    av_opt_set_int(c, "sws_flags", resize ? SWS_BICUBIC : SWS_POINT, 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0) {
+        ctx_.reset();
+        return false;
+    }
+    shape_ = s;
+    return true;
+}
+
+bool Scaler::convert(const AVFrame* src, AVFrame* dst, Failure* failure) {
+    bool srcFull = src->color_range == AVCOL_RANGE_JPEG;
+    bool dstFull = false;
+    const AVPixelFormat sf = plainFormat(AVPixelFormat(src->format), &srcFull);
+    const AVPixelFormat df = plainFormat(AVPixelFormat(dst->format), &dstFull);
+    const Shape shape{src->width, src->height, sf, srcFull, dst->width, dst->height, df, dstFull};
+    if ((!ctx_ || !(shape == shape_)) && !setUp(shape)) {
+        *failure = {kMclErrorFrameDecode, "Cannot convert a picture of " + std::to_string(src->width) + " x " +
+                                              std::to_string(src->height) + " pixels"};
+        return false;
+    }
+    sws_scale(ctx_.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
+    return true;
+}
+
+}  // namespace kvm::mcl

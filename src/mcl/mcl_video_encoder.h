@@ -1,0 +1,31 @@
+#pragma once
+
+#include "mcl/mcl_error.h"
+#include "mcl/mcl_ffmpeg.h"
+#include "mcl/mcl_packets.h"
+#include "mcl/mcl_profile.h"
+#include "mcl/mcl_scaler.h"
+
+namespace kvm::mcl {
+
+// Scales pictures to the output size and encodes them, one time stamp per
+// output frame, counting in frames of the output rate.
+class VideoEncoder {
+public:
+    bool open(const VideoSettings& settings, Size size, bool globalHeader, Failure* failure);
+    const AVCodecContext* context() const { return ctx_.get(); }
+
+    // Sends the picture `copies` times (0 is allowed) as the next frames.
+    bool encode(const AVFrame* picture, int64_t copies, const PacketSink& sink, Failure* failure);
+    // Sends the frames the encoder still holds.
+    bool flush(const PacketSink& sink, Failure* failure);
+
+private:
+    CodecPtr ctx_;
+    FramePtr scaled_;
+    PacketPtr packet_ = makePacket();
+    Scaler scaler_;
+    int64_t nextPts_ = 0;
+};
+
+}  // namespace kvm::mcl

@@ -1,0 +1,25 @@
+// Kalvimo2017: the album maker's window program. It reads no command line.
+#include <QApplication>
+
+#include "shell/app_windows.h"
+#include "shell/dialog_language.h"
+#include "shell/fonts.h"
+#include "shell/main_window.h"
+#include "core/single_instance.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kalvimo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kalvimo2017"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    // One copy at a time: a second start ends at once, quietly.
+    kvm::SingleInstance instance;
+    if (!instance.acquire()) return 0;
+
+    kvm::mapChineseFontFaces();
+    kvm::installChineseQtTexts(app);
+    auto windows = kvm::createWindows(QApplication::applicationDirPath());
+    windows->main->show();
+    return app.exec();
+}

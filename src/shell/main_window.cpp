@@ -1,0 +1,630 @@
+#include "shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "shell/exit_dialog.h"
+#include "shell/open_files_dialog.h"
+#include "panels/table_model.h"
+#include "audio/add_lyrics_window.h"
+#include "audio/add_music_window.h"
+#include "audio/binding.h"
+#include "audio/binding_windows.h"
+#include "audio/karaoke_rows.h"
+#include "audio/media_export.h"
+#include "audio/lyric_settings_dialog.h"
+#include "audio/media_lists.h"
+#include "production/frame_overlay.h"
+#include "production/lyric_overlays.h"
+#include "audio/lyric_type.h"
+#include "production/lyric_type_dialog.h"
+#include "production/make_output.h"
+#include "production/production_window.h"
+#include "production/settings_dialogs.h"
+#include "photos/add_photos_window.h"
+#include "photos/photo_columns.h"
+#include "templates/draw_source.h"
+#include "core/main_board.h"
+#include "shell/message_box.h"
+#include "shell/skin_palette.h"
+#include "shell/skin_segments.h"
+#include "core/working_tree.h"
+#include "production/settings_summary.h"
+#include "templates/template_library.h"
+
+namespace kvm {
+
+namespace {
+
+const char* const kCommandCaptions[] = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效",
+                                        "画面特效", "卡拉OK设置", "其它设置", "歌词制作", "VCD",
+                                        "SVCD",     "DVD",      "AVI",      "序列图"};
+
+const char* const kAreaCaptions[] = {"相片区域", "音乐区域", "歌词区域", "网站模板"};
+
+QFont songFont(int pixels) {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
+    : QWidget(parent),
+      board_(QStringLiteral("TForm1")),
+      paths_(programFolder, &board_),
+      photoFolder_(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)),
+      outputFolder_(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)) {
+    defineMainBoard(board_);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Kalvimo2017"));
+    setObjectName(QStringLiteral("TForm1"));
+    setMouseTracking(true);
+    endProcess = [](int code) { QCoreApplication::exit(code); };
+    // One generator for the whole run, seeded once from the clock.
+    draws_ = std::make_unique<RandomDraws>(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    chooseOutput = [this](const QString& kind, const QString& format) {
+        QString filter;
+        if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
+        else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
+        else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
+        QFileDialog dialog(this, QStringLiteral("保存相册"), outputFolder_.start(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        outputFolder_.remember(dialog.selectedFiles().first());
+        return dialog.selectedFiles().first();
+    };
+    choosePhotos = [this] {
+        const QStringList files = chooseFiles(this, QStringLiteral("添加相片"),
+                                              QStringLiteral("添加相片文件(JPG) (*.[jJ][pP][gG])"), QString(),
+                                              photoFolder_.start());
+        if (!files.isEmpty()) photoFolder_.remember(files.first());
+        return files;
+    };
+    screenSize = [] {
+        const QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->size() : QSize(1366, 768);
+    };
+    buildWidgets();
+
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setObjectName(QStringLiteral("Timer_qita_shiyong"));
+    summaryTimer_->setInterval(50);
+    connect(summaryTimer_, &QTimer::timeout, this, &MainWindow::refreshSummary);
+    summaryTimer_->start();
+
+    exitTimer_ = new QTimer(this);
+    exitTimer_->setObjectName(QStringLiteral("Timer_tuichuruanjian"));
+    exitTimer_->setInterval(1);
+    connect(exitTimer_, &QTimer::timeout, this, &MainWindow::exitCleanup);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setDialogs(MessageBox* messageBox, ExitDialog* exitDialog) {
+    messageBox_ = messageBox;
+    exitDialog_ = exitDialog;
+    if (exitDialog_) exitDialog_->onConfirmed = [this] { exitTimer_->start(); };
+}
+
+void MainWindow::buildWidgets() {
+    for (const char* text : kCommandCaptions) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromUtf8(text));
+        b->setFont(songFont(12));
+        // Each command is enabled by the code that carries it out.
+        b->setEnabled(false);
+        commands_.push_back(b);
+        const QString caption = b->text();
+        if (caption == QStringLiteral("添加相片")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, &MainWindow::addPhotosCommand);
+        }
+        const std::pair<const char*, const char*> makes[] = {
+            {"VCD", "VCD"}, {"SVCD", "SVCD"}, {"DVD", "DVD"}, {"AVI", "AVI"}, {"序列图", "XLTP"}};
+        for (const auto& [button, kind] : makes) {
+            if (caption != QString::fromUtf8(button)) continue;
+            b->setEnabled(true);
+            const QString k = QString::fromLatin1(kind);
+            connect(b, &QPushButton::clicked, this, [this, k] { makeCommand(k); });
+        }
+        if (caption == QStringLiteral("添加音乐") || caption == QStringLiteral("添加歌词")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, caption == QStringLiteral("添加音乐") ? &MainWindow::addMusicCommand
+                                                                                         : &MainWindow::addLyricsCommand);
+        }
+        if (caption == QStringLiteral("相册长度") || caption == QStringLiteral("其它设置")) {
+            b->setEnabled(true);
+            connect(b, &QPushButton::clicked, this, [this, caption] {
+                if (caption == QStringLiteral("相册长度") && production_.albumLength) production_.albumLength->open();
+                if (caption == QStringLiteral("其它设置") && production_.otherSettings) production_.otherSettings->exec();
+            });
+        }
+    }
+
+    mediaArea_ = new QFrame(this);
+    mediaArea_->setObjectName(QStringLiteral("Panel_xianshikuang"));
+    const char* const panelNames[] = {"Panel_xianshikuang_xiangpian", "Panel_xianshikuang_yinyue",
+                                      "Panel_xianshikuang_geci"};
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new QFrame(mediaArea_);
+        p->setObjectName(QString::fromLatin1(panelNames[i]));
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        p->setPalette(pal);
+        p->setFrameShape(QFrame::StyledPanel);
+        areaPanels_[i] = p;
+    }
+    // Each area shows its list as a report view over the list table.
+    auto listView = [this](QFrame* area, const QString& name, const QStringList& captions) {
+        auto* view = new QTableView(area);
+        view->setObjectName(name);
+        board_.table(name).captions = captions;
+        view->setModel(new TableModel(board_.table(name), view));
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        view->setAlternatingRowColors(true);
+        auto* layout = new QVBoxLayout(area);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        return view;
+    };
+    listView(areaPanels_[0], photos::kPhotoList, photos::photoListCaptions());
+    musicView_ = listView(areaPanels_[1], audio::kMusicList, audio::musicListCaptions());
+    lyricView_ = listView(areaPanels_[2], audio::kLyricList, audio::lyricListCaptions());
+
+    struct InfoLine {
+        const char* prefix;
+        const char* valueName;
+        const char* suffix;
+    };
+    struct InfoPanel {
+        const char* name;
+        const char* caption;
+        std::vector<InfoLine> lines;
+    };
+    const InfoPanel panels[] = {
+        {"suiPanel_youbian_xiangpianshuliang", "         相片区域",
+         {{"相片数量:", "Label_youbian_xiangpianshuliang_2", "张"}}},
+        {"suiPanel_youbian_yinyue", "         音乐区域", {{"音乐数量:", "Label_youbian_yinyue_2", "个"}}},
+        {"suiPanel_youbian_gecishuliang", "         歌词区域", {{"歌词数量:", "Label_youbian_geci_2", "个"}}},
+        {"suiPanel_youbian_qitaxiangguan",
+         "         其它相关",
+         {{"文字特效:", "Label_youbian_wenzitexiao_2", "条"},
+          {"画面特效:", "Label_youbian_huamiantexiao_2", "条"},
+          {"画面质量:", "Label_youbian_huamianzhiliang_2", ""},
+          {"电视制式:", "Label_youbian_dianshizhishi_2", ""},
+          {"相册长度:", "Label_youbian_xiangcechangdu_2", ""}}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QFrame(this);
+        panel->setObjectName(QString::fromLatin1(panels[i].name));
+        auto* caption = new QLabel(QString::fromUtf8(panels[i].caption), panel);
+        caption->setGeometry(0, 0, 185, 24);
+        caption->setFont(songFont(12));
+        caption->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(skin::titleLight().name()));
+        int y = 32;
+        for (const InfoLine& line : panels[i].lines) {
+            auto* prefix = new QLabel(QString::fromUtf8(line.prefix), panel);
+            prefix->setFont(songFont(12));
+            prefix->setGeometry(12, y, 66, 18);
+            auto* value = new QLabel(panel);
+            value->setObjectName(QString::fromLatin1(line.valueName));
+            value->setFont(songFont(12));
+            value->setGeometry(80, y, 70, 18);
+            auto* suffix = new QLabel(QString::fromUtf8(line.suffix), panel);
+            suffix->setFont(songFont(12));
+            suffix->setGeometry(150, y, 24, 18);
+            infoLabels_[QString::fromLatin1(line.valueName)] = value;
+            y += 20;
+        }
+        infoPanels_[i] = panel;
+        if (i == 1 || i == 2) {
+            // Binding buttons of the music (1) and lyric (2) areas.
+            const char* const captions[] = {"绑定", "解绑", "自动绑", "全解绑"};
+            const audio::BindingCommand songs[] = {audio::BindingCommand::BindSong, audio::BindingCommand::UnbindSong,
+                                                   audio::BindingCommand::AutoBindSongs,
+                                                   audio::BindingCommand::UnbindAllSongs};
+            const audio::BindingCommand lyrics[] = {audio::BindingCommand::BindLyric, audio::BindingCommand::UnbindLyric,
+                                                    audio::BindingCommand::AutoBindLyrics,
+                                                    audio::BindingCommand::UnbindAllLyrics};
+            for (int b = 0; b < 4; ++b) {
+                auto* button = new QPushButton(QString::fromUtf8(captions[b]), panel);
+                button->setObjectName(QStringLiteral("%1_%2").arg(i == 1 ? "yinyue" : "geci").arg(b));
+                button->setFont(songFont(12));
+                button->setGeometry(10 + (b % 2) * 84, 58 + (b / 2) * 28, 80, 24);
+                const int command = static_cast<int>(i == 1 ? songs[b] : lyrics[b]);
+                connect(button, &QPushButton::clicked, this, [this, command] { bindingCommand(command); });
+            }
+            if (i == 2) {
+                auto* settings = new QPushButton(QStringLiteral("歌词设置"), panel);
+                settings->setObjectName(QStringLiteral("geci_shezhi"));
+                settings->setFont(songFont(12));
+                settings->setGeometry(10, 114, 164, 24);
+                connect(settings, &QPushButton::clicked, this, &MainWindow::lyricSettingsCommand);
+            }
+        }
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(kAreaCaptions[i]), this);
+        b->setObjectName(QString::fromUtf8(kAreaCaptions[i]));
+        b->setFont(songFont(12));
+        if (i < 3) connect(b, &QPushButton::clicked, this, [this, i] { showArea(i); });
+        else b->setEnabled(false);  // the template web page comes with the website setting
+        bottomButtons_[i] = b;
+    }
+
+    versionLabel_ = new QLabel(this);
+    versionLabel_->setObjectName(QStringLiteral("Label_banbenleixing"));
+    versionLabel_->setStyleSheet(QStringLiteral("color: white;"));
+    versionLabel_->setFont(songFont(12));
+    versionLabel_->hide();
+    iconImage_ = new QLabel(this);
+    iconImage_->setObjectName(QStringLiteral("Image_ico"));
+    iconImage_->hide();
+    refreshSummary();
+}
+
+void MainWindow::showArea(int area) {
+    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == area);
+}
+
+void MainWindow::applyLayout(LayoutMode mode) {
+    board_.setText(QStringLiteral("Edit_jiemian"), layoutModeKeyword(mode));
+    const QSize screen = screenSize();
+    setGeometry(windowRectFor(mode, screen));
+    placeWidgets();
+}
+
+void MainWindow::placeWidgets() {
+    MainLayoutInput in;
+    in.width = width();
+    in.height = height();
+    in.commandCount = static_cast<int>(commands_.size());
+    const QSize screen = screenSize();
+    in.hideOtherPanel = board_.is(QStringLiteral("Edit_jiemian"), QStringLiteral("kaishibuju")) &&
+                        screen == QSize(1024, 768);
+    QFontMetrics fm(songFont(12));
+    for (int i = 0; i < 4; ++i) in.areaLabelWidths[i] = fm.horizontalAdvance(QString::fromUtf8(kAreaCaptions[i]));
+    layout_ = layoutMainWindow(in);
+
+    for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
+        commands_[i]->setGeometry(layout_.commands[i]);
+    mediaArea_->setGeometry(layout_.mediaArea);
+    for (QFrame* p : areaPanels_) p->setGeometry(0, 0, layout_.mediaArea.width(), layout_.mediaArea.height());
+    infoPanels_[0]->setGeometry(layout_.infoPhoto);
+    infoPanels_[1]->setGeometry(layout_.infoMusic);
+    infoPanels_[2]->setGeometry(layout_.infoLyric);
+    infoPanels_[3]->setGeometry(layout_.infoOther);
+    infoPanels_[3]->setVisible(layout_.infoOtherVisible);
+    for (int i = 0; i < 4; ++i) bottomButtons_[i]->setGeometry(layout_.bottomButtons[i]);
+    update();
+}
+
+bool MainWindow::runStartup() {
+    // Template library first: the tables must be filled before anything
+    // that matches photos can run.
+    const library::Report report = library::load(board_, paths_, [] { QCoreApplication::processEvents(); });
+
+    setGeometry(windowRectFor(LayoutMode::Start, screenSize()));
+    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == 0);
+    applyLayout(LayoutMode::Start);
+    applyLayout(LayoutMode::Start);
+
+    const QStringList failed = cleanWorkingTreeAtStart(paths_, [] { QCoreApplication::processEvents(); });
+    if (!failed.isEmpty()) {
+        reportMessage(QStringLiteral("无法创建工作文件夹，请确认软件所在的文件夹可以写入：\n%1").arg(failed.first()));
+        endProcess(1);
+        return false;
+    }
+
+    versionLabel_->move(335, 22);
+    versionLabel_->setText(QStringLiteral("电子相册制作 版本 %1").arg(QCoreApplication::applicationVersion().isEmpty()
+                                                                      ? QStringLiteral("1.0")
+                                                                      : QCoreApplication::applicationVersion()));
+    versionLabel_->adjustSize();
+    versionLabel_->show();
+    QPixmap icon(32, 32);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        skin::paintProgramIcon(p, icon.rect());
+    }
+    iconImage_->setPixmap(icon);
+    iconImage_->setGeometry(3, 12, 32, 32);
+    // The skin's title segment already shows the program's icon and name.
+
+    const QString problems = library::reportMessage(report);
+    if (!problems.isEmpty()) reportMessage(problems);
+    return true;
+}
+
+void MainWindow::reportMessage(const QString& text) {
+    if (messageBox_) messageBox_->showMessage(text);
+}
+
+void MainWindow::addPhotosCommand() {
+    if (!addPhotos_) return;
+    const QStringList files = choosePhotos ? choosePhotos() : QStringList();
+    if (files.isEmpty()) return;
+    const photos::ImportResult result = addPhotos_->runImport(files, cropSettings ? cropSettings() : photos::CropSettings{});
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(photos::kPhotoTable).count() > 0) {
+        showArea(0);
+        photos::copyFirstPhotoToExportFolders(board_, paths_);
+    }
+    const QString message = result.message();
+    if (!message.isEmpty()) reportMessage(message);
+}
+
+void MainWindow::setProductionWindows(const ProductionWindows& windows) {
+    production_ = windows;
+    if (windows.otherSettings)
+        cropSettings = [this] { return photos::cropSettingsFrom(production_.otherSettings->board()); };
+}
+
+void MainWindow::setAudioWindows(const AudioWindows& windows) {
+    audio_ = windows;
+    const auto notify = [this](const QString& text) { reportMessage(text); };
+    if (audio_.bindingConfirm) audio_.bindingConfirm->notify = notify;
+    if (audio_.bindingPicker) audio_.bindingPicker->notify = notify;
+}
+
+void MainWindow::addMusicCommand() {
+    if (!audio_.addMusic) return;
+    const QStringList files = chooseMusic ? chooseMusic() : chooseMusicFiles(this, paths_);
+    if (files.isEmpty()) return;
+    const audio::MediaImportResult result = audio_.addMusic->runImport(files);
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(audio::kMusicTable).count() > 0) showArea(1);
+    audio::copyMusicToExportFolders(board_, paths_);
+    if (!result.message().isEmpty()) reportMessage(result.message());
+}
+
+void MainWindow::addLyricsCommand() {
+    if (!audio_.addLyrics) return;
+    const QStringList files = chooseLyrics ? chooseLyrics() : chooseLyricFiles(this, paths_);
+    if (files.isEmpty()) return;
+    const audio::MediaImportResult result = audio_.addLyrics->runImport(files);
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    if (board_.table(audio::kLyricTable).count() > 0) showArea(2);
+    audio::copyLyricsToExportFolders(board_, paths_);
+    if (!result.message().isEmpty()) reportMessage(result.message());
+}
+
+void MainWindow::bindingCommand(int command) {
+    if (!audio_.bindingConfirm || !audio_.bindingPicker) return;
+    const auto cmd = static_cast<audio::BindingCommand>(command);
+    const bool songSide = cmd == audio::BindingCommand::BindSong || cmd == audio::BindingCommand::UnbindSong ||
+                          cmd == audio::BindingCommand::AutoBindSongs || cmd == audio::BindingCommand::UnbindAllSongs;
+    QTableView* view = songSide ? musicView_ : lyricView_;
+    const QModelIndexList selected = view ? view->selectionModel()->selectedRows() : QModelIndexList();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    runBindingCommand(board_, cmd, row, *audio_.bindingConfirm, *audio_.bindingPicker,
+                      [this](const QString& text) { reportMessage(text); });
+}
+
+void MainWindow::lyricSettingsCommand() {
+    if (!audio_.lyricSettings) return;
+    const QModelIndexList selected = lyricView_ ? lyricView_->selectionModel()->selectedRows() : QModelIndexList();
+    const int listRow = selected.isEmpty() ? -1 : selected.first().row();
+    audio::runLyricSettings(board_, audio::currentRow(board_, audio::kLyricTable, listRow).value_or(-1), *audio_.lyricSettings,
+                            [this](const QString& text) { reportMessage(text); });
+}
+
+void MainWindow::makeCommand(const QString& kind) {
+    if (!production_.outputSize || !production_.production) return;
+    if (board_.table(photos::kPhotoTable).count() == 0) {
+        reportMessage(QStringLiteral("没有添加相片文件！"));
+        return;
+    }
+    board_.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
+    if (!production_.outputSize->ask(kind)) return;
+    const QString format = kind == QLatin1String("XLTP") ? production_.outputSize->chosenFormat() : QString();
+    const QString chosen = chooseOutput ? chooseOutput(kind, format) : QString();
+    if (chosen.isEmpty()) return;
+    const MakeOutput output = prepareMakeOutput(board_, paths_, MakeChoice{kind, chosen, format});
+    if (!output.ok()) {
+        reportMessage(output.message);
+        return;
+    }
+    // With songs and karaoke files the user chooses which lyrics to show.
+    QString lyricType = audio::kUseBoth;
+    if (production_.lyricType &&
+        audio::asksLyricType(board_.table(QStringLiteral("ListView_daoru_yinyue")).count(),
+                             board_.table(audio::kKaraokeTable).count()))
+        lyricType = production_.lyricType->ask();
+    production_.production->prepareOverlays = [this, lyricType](std::vector<FrameOverlay*>& overlays) {
+        QStringList problems;
+        lyricOverlays_ = makeLyricOverlays(board_, production_.production->board(), lyricType, &problems);
+        for (auto& o : lyricOverlays_) overlays.push_back(o.get());
+        if (!problems.isEmpty()) reportMessage(problems.join(QLatin1Char('\n')));
+    };
+    ConversionSettings settings;
+    settings.kind = kind;
+    settings.tvSystem = board_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
+    settings.quality = board_.text(QStringLiteral("Edit_huanmian_zhiliang"));
+    settings.photoLength = !production_.albumLength || production_.albumLength->photoLengthChecked();
+    settings.chosenSize = production_.outputSize->chosenSize();
+    const ProductionWindow::Result result = production_.production->make(settings, output.outputPath, output.shownName);
+    lyricOverlays_.clear();
+    if (!result.error.isEmpty()) reportMessage(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
+}
+
+void MainWindow::closeCommand() {
+    if (exitDialog_) exitDialog_->ask();
+}
+
+void MainWindow::exitCleanup() {
+    exitTimer_->stop();
+    summaryTimer_->stop();
+    cleanWorkingTreeAtExit(paths_);
+    close();
+}
+
+bool MainWindow::summaryTimerActive() const { return summaryTimer_->isActive(); }
+
+QPushButton* MainWindow::commandButton(const QString& caption) const {
+    for (QPushButton* b : commands_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+QString MainWindow::infoText(const QString& labelName) const {
+    auto it = infoLabels_.find(labelName);
+    return it == infoLabels_.end() ? QString() : it->second->text();
+}
+
+void MainWindow::refreshSummary() {
+    const SettingsSummary s = summarizeSettings(board_);
+    auto set = [this](const char* name, const QString& text) {
+        QLabel* l = infoLabels_[QString::fromLatin1(name)];
+        if (l && l->text() != text) l->setText(text);
+    };
+    set("Label_youbian_xiangpianshuliang_2", QString::number(s.photos));
+    set("Label_youbian_yinyue_2", QString::number(s.music));
+    set("Label_youbian_geci_2", QString::number(s.lyrics));
+    set("Label_youbian_wenzitexiao_2", QString::number(s.textEffects));
+    set("Label_youbian_huamiantexiao_2", QString::number(s.pictureEffects));
+    if (s.quality) set("Label_youbian_huamianzhiliang_2", *s.quality);
+    if (s.tvSystem) set("Label_youbian_dianshizhishi_2", *s.tvSystem);
+    if (s.length) set("Label_youbian_xiangcechangdu_2", *s.length);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (started_) return;
+    started_ = true;
+    // Run inside the event loop, so that ending the process from the
+    // start-up reaches a running loop.
+    QTimer::singleShot(0, this, [this] { runStartup(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // Any close request ends the program at once; the orderly exit has
+    // cleaned up before it asks to close.
+    e->accept();
+    endProcess(0);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeWidgets();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    const skin::MainSegments& seg = skin::mainSegments();
+    QPainter p(this);
+    p.fillRect(rect(), skin::dialogBackground());
+    p.drawImage(layout_.titleLeft, seg.titleLeft);
+    p.drawImage(layout_.titleMiddle, seg.titleMiddle);
+    const QRect buttons[4] = {layout_.closeButton, layout_.fullScreenButton, layout_.restoreButton, layout_.startButton};
+    for (int b = 0; b < 4; ++b) {
+        const int state = pressed_ == b ? 2 : hover_ == b ? 1 : 0;
+        p.drawImage(buttons[b], seg.buttons[static_cast<size_t>(b)][static_cast<size_t>(state)]);
+    }
+    // The strip is drawn across the whole width first, so narrow windows
+    // leave no gap between its stretched pieces.
+    p.drawImage(QRect(0, layout_.bottomLeft.top(), width(), layout_.bottomLeft.height()), seg.bottomMiddle);
+    p.drawImage(layout_.bottomLeft, seg.bottomLeft);
+    p.drawImage(layout_.bottomMiddle, seg.bottomMiddle);
+    p.drawImage(layout_.bottomEnd, seg.bottomEnd);
+    p.drawImage(layout_.bottomUnderColumn, seg.bottomUnderColumn);
+    p.setPen(skin::panelBorder());
+    for (QFrame* panel : infoPanels_)
+        if (panel->isVisible()) p.drawRect(panel->geometry().adjusted(-1, -1, 0, 0));
+}
+
+MainWindow::TitleButton MainWindow::titleButtonAt(const QPoint& pos) const {
+    if (layout_.closeHot.contains(pos) || layout_.closeButton.contains(pos)) return kClose;
+    if (layout_.fullScreenHot.contains(pos) || layout_.fullScreenButton.contains(pos)) return kFullScreen;
+    if (layout_.restoreHot.contains(pos) || layout_.restoreButton.contains(pos)) return kRestore;
+    if (layout_.startHot.contains(pos) || layout_.startButton.contains(pos)) return kStart;
+    return kNone;
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint pos = e->position().toPoint();
+    pressed_ = titleButtonAt(pos);
+    if (pressed_ != kNone) {
+        update();
+        return;
+    }
+    if (layout_.titleMiddle.contains(pos) || layout_.titleLeft.contains(pos)) {
+        if (windowHandle() && windowHandle()->startSystemMove()) return;
+        dragging_ = true;
+        dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging_) {
+        move(e->globalPosition().toPoint() - dragOffset_);
+        return;
+    }
+    const TitleButton over = titleButtonAt(e->position().toPoint());
+    if (over != hover_) {
+        hover_ = over;
+        update();
+    }
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
+    dragging_ = false;
+    const TitleButton released = titleButtonAt(e->position().toPoint());
+    const TitleButton pressed = pressed_;
+    pressed_ = kNone;
+    update();
+    if (released == kNone || released != pressed) return;
+    switch (released) {
+        case kClose: closeCommand(); break;
+        case kFullScreen: applyLayout(LayoutMode::FullScreen); break;
+        case kRestore: applyLayout(LayoutMode::Restore); break;
+        case kStart: applyLayout(LayoutMode::Start); break;
+        case kNone: break;
+    }
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!layout_.titleMiddle.contains(e->position().toPoint())) return;
+    const LayoutMode mode = board_.is(QStringLiteral("Edit_jiemian"), QStringLiteral("kaishibuju"))
+                                ? LayoutMode::FullScreen
+                                : LayoutMode::Start;
+    applyLayout(mode);
+    applyLayout(mode);
+}
+
+void MainWindow::leaveEvent(QEvent*) {
+    if (hover_ != kNone) {
+        hover_ = kNone;
+        update();
+    }
+}
+
+}  // namespace kvm

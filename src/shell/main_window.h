@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/board.h"
+#include "shell/dialog_language.h"
+#include "shell/main_layout.h"
+#include "core/work_paths.h"
+#include "photos/crop_geometry.h"
+
+class QLabel;
+class QTableView;
+class QPushButton;
+class QFrame;
+class QTimer;
+
+namespace kvm {
+
+namespace audio {
+class LyricSettingsDialog;
+}
+class FrameOverlay;
+class MessageBox;
+class ExitDialog;
+class AddPhotosWindow;
+class DrawSource;
+class TableModel;
+class AlbumLengthDialog;
+class OtherSettingsDialog;
+class OutputSizeDialog;
+class ProductionWindow;
+class LyricTypeDialog;
+class AddMusicWindow;
+class AddLyricsWindow;
+class BindingConfirmWindow;
+class BindingPickerWindow;
+
+// "Kalvimo2017": the borderless main window. It owns the album's board and
+// tables; its widgets only show them and forward clicks to commands.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(const QString& programFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Board& board() { return board_; }
+    const WorkPaths& paths() const { return paths_; }
+
+    void setDialogs(MessageBox* messageBox, ExitDialog* exitDialog);
+    void setAddPhotosWindow(AddPhotosWindow* window) { addPhotos_ = window; }
+    struct ProductionWindows {
+        AlbumLengthDialog* albumLength = nullptr;
+        OtherSettingsDialog* otherSettings = nullptr;
+        OutputSizeDialog* outputSize = nullptr;
+        ProductionWindow* production = nullptr;
+        LyricTypeDialog* lyricType = nullptr;
+    };
+    void setProductionWindows(const ProductionWindows& windows);
+    struct AudioWindows {
+        AddMusicWindow* addMusic = nullptr;
+        AddLyricsWindow* addLyrics = nullptr;
+        BindingConfirmWindow* bindingConfirm = nullptr;
+        BindingPickerWindow* bindingPicker = nullptr;
+        audio::LyricSettingsDialog* lyricSettings = nullptr;
+    };
+    void setAudioWindows(const AudioWindows& windows);
+    DrawSource& draws() { return *draws_; }
+
+    // The start-up run on first show: template library, layout, clean
+    // working tree, version label. False when the program must end.
+    bool runStartup();
+
+    // Commands of the title buttons.
+    void closeCommand();  // asks in the exit dialog
+    void applyLayout(LayoutMode mode);
+    // The clean-up after "确定", then the end of the process.
+    void exitCleanup();
+
+    // "添加相片": choose photos, import them in the add-photos window.
+    void addPhotosCommand();
+    // How photos are chosen; tests replace the file dialog.
+    std::function<QStringList()> choosePhotos;
+    // The crop choices of the other-settings dialog.
+    std::function<photos::CropSettings()> cropSettings;
+
+    // "添加音乐" and "添加歌词": choose files, import them in their windows.
+    void addMusicCommand();
+    void addLyricsCommand();
+    std::function<QStringList()> chooseMusic;
+    std::function<QStringList()> chooseLyrics;
+    // The binding buttons of the music and lyric areas.
+    void bindingCommand(int command);
+    // "歌词设置": the look of the selected lyric.
+    void lyricSettingsCommand();
+
+    // The make commands "VCD", "SVCD", "DVD", "AVI" and "序列图" (kind "XLTP").
+    void makeCommand(const QString& kind);
+    // The save dialog of a make command: a file name, or for image
+    // sequences a new folder; empty when cancelled. Tests replace it.
+    std::function<QString(const QString& kind, const QString& format)> chooseOutput;
+
+    // Ends the process; tests replace it.
+    std::function<void(int)> endProcess;
+    // How the screen size is found; tests replace it.
+    std::function<QSize()> screenSize;
+
+    QPushButton* commandButton(const QString& caption) const;
+    QString infoText(const QString& labelName) const;
+    bool summaryTimerActive() const;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void closeEvent(QCloseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    enum TitleButton { kNone = -1, kClose, kFullScreen, kRestore, kStart };
+    void buildWidgets();
+    void placeWidgets();
+    void refreshSummary();
+    void showArea(int area);
+    TitleButton titleButtonAt(const QPoint& pos) const;
+    void reportMessage(const QString& text);
+
+    Board board_;
+    WorkPaths paths_;
+    MessageBox* messageBox_ = nullptr;
+    AddPhotosWindow* addPhotos_ = nullptr;
+    ProductionWindows production_;
+    AudioWindows audio_;
+    QTableView* musicView_ = nullptr;
+    QTableView* lyricView_ = nullptr;
+    // The lyric and karaoke overlays of the running production.
+    std::vector<std::unique_ptr<FrameOverlay>> lyricOverlays_;
+    std::unique_ptr<DrawSource> draws_;
+    TableModel* photoListModel_ = nullptr;
+    ExitDialog* exitDialog_ = nullptr;
+    MainLayout layout_;
+    bool started_ = false;
+    // The photo dialog starts in Pictures, the save dialog in Videos, then
+    // each where the user went last.
+    DialogFolder photoFolder_;
+    DialogFolder outputFolder_;
+
+    std::vector<QPushButton*> commands_;
+    QFrame* mediaArea_ = nullptr;
+    std::array<QFrame*, 3> areaPanels_{};
+    std::array<QFrame*, 4> infoPanels_{};
+    std::array<QPushButton*, 4> bottomButtons_{};
+    QLabel* versionLabel_ = nullptr;
+    QLabel* iconImage_ = nullptr;
+    std::map<QString, QLabel*> infoLabels_;
+    QTimer* summaryTimer_ = nullptr;
+    QTimer* exitTimer_ = nullptr;
+
+    TitleButton hover_ = kNone;
+    TitleButton pressed_ = kNone;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+};
+
+}  // namespace kvm

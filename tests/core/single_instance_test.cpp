@@ -1,0 +1,58 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <gtest/gtest.h>
+
+#include "core/single_instance.h"
+#include "test_support.h"
+
+namespace kvm {
+
+TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstReleases) {
+    test::ProgramFolder pf;
+    SingleInstance first(pf.path("Kalvimo.lock"));
+    SingleInstance second(pf.path("Kalvimo.lock"));
+    ASSERT_TRUE(first.acquire());
+    EXPECT_FALSE(second.acquire());
+    first.release();
+    EXPECT_TRUE(second.acquire());
+}
+
+TEST(SingleInstance, LockLeftByACrashedRunIsTakenOver) {
+    test::ProgramFolder pf;
+    // A process that has ended stands for the crashed run.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    ASSERT_TRUE(gone.waitForFinished(5000));
+    const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+    pf.write("Kalvimo.lock", QStringLiteral("%1\nKalvimo\n%2\n")
+                                 .arg(deadPid == 0 ? 999999 : deadPid)
+                                 .arg(QSysInfo::machineHostName())
+                                 .toUtf8());
+    SingleInstance next(pf.path("Kalvimo.lock"));
+    EXPECT_TRUE(next.acquire());
+}
+
+TEST(SingleInstance, ProgramStartedTwiceEndsAtOnceWithCodeZero) {
+    test::ProgramFolder pf;
+    // The program keeps its lock in the runtime folder; give it one of ours.
+    const QString runtime = pf.path("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance running(runtime + QStringLiteral("/Kalvimo.lock"));
+    ASSERT_TRUE(running.acquire());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(KVM_PROGRAM_DIR "/Kalvimo2017"), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(running.held());
+}
+
+}  // namespace kvm
