@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
+  desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,150 @@
+#include "uninstaller/uninstaller_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "shell/skin_palette.h"
+
+namespace kvm::uninstall {
+
+namespace {
+
+constexpr int kWidth = 712;
+constexpr int kHeight = 250;
+
+QLabel* label(const QString& text, const QRect& place, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(place);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+}
+
+}  // namespace
+
+UninstallerWindow::UninstallerWindow(const QString& programFolder, const Places& places, const QString& recordPath,
+                                     QWidget* parent)
+    : SkinDialog(QStringLiteral("TForm1"), QStringLiteral("确定操作"), QSize(kWidth, kHeight), parent),
+      programFolder_(programFolder),
+      places_(places),
+      recordPath_(recordPath) {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    endProcess = [](int code) { QCoreApplication::exit(code); };
+    showError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("删除 Kalvimo"), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+
+    // The 12-pixel face needs a few pixels more than 12 for its descenders.
+    question_ = label(QStringLiteral("您是否确定想要删除\"Kalvimo\"的文件吗?"), QRect(208, 102, 294, 16), this);
+    question_->setObjectName(QStringLiteral("Label1"));
+
+    okButton_ = new QPushButton(QStringLiteral("确定"), this);
+    okButton_->setObjectName(QStringLiteral("Button_queding"));
+    okButton_->setGeometry(160, 168, 125, 27);
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("取消"), this);
+    cancelButton_->setObjectName(QStringLiteral("Button_quxiao"));
+    cancelButton_->setGeometry(448, 168, 125, 27);
+    cancelButton_->setAutoDefault(false);
+    connect(okButton_, &QPushButton::clicked, this, &UninstallerWindow::confirm);
+    connect(cancelButton_, &QPushButton::clicked, this, &UninstallerWindow::cancel);
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("Panel1"));
+    panel_->setAutoFillBackground(true);
+    QPalette pal = panel_->palette();
+    pal.setColor(QPalette::Window, skin::dialogBackground());
+    panel_->setPalette(pal);
+    label(QStringLiteral("文件目录："), QRect(40, 48, 73, 17), panel_);
+    folderEdit_ = new QLineEdit(panel_);
+    folderEdit_->setObjectName(QStringLiteral("Edit1"));
+    folderEdit_->setReadOnly(true);
+    folderEdit_->setGeometry(112, 44, 401, 19);
+    openButton_ = new QPushButton(QStringLiteral("打开文件目录"), panel_);
+    openButton_->setObjectName(QStringLiteral("Button_dakai"));
+    openButton_->setGeometry(536, 40, 121, 27);
+    openButton_->setAutoDefault(false);
+    connect(openButton_, &QPushButton::clicked, this, &UninstallerWindow::openProgramFolder);
+    label(QStringLiteral("点击[打开文件目录]按钮，会打开文件目录，文件目录打开以后再关闭此软件。"),
+          QRect(112, 112, 529, 25), panel_);
+    label(QStringLiteral("最后再手动删除文件目录就可以了。"), QRect(112, 144, 529, 25), panel_);
+    panel_->setGeometry(10, kHeight + 20, kWidth - 20, kHeight - 60);
+
+    slideTimer_ = new QTimer(this);
+    slideTimer_->setObjectName(QStringLiteral("Timer1"));
+    slideTimer_->setInterval(1);
+    connect(slideTimer_, &QTimer::timeout, this, &UninstallerWindow::slideStep);
+}
+
+void UninstallerWindow::showEvent(QShowEvent* e) {
+    SkinDialog::showEvent(e);
+    // Below the visible area until a removal has run; a later show (after
+    // a minimise, say) must not pull a slid-in panel back out.
+    if (!placed_) {
+        panel_->setGeometry(10, height() + 20, width() - 20, height() - 60);
+        placed_ = true;
+    }
+    okButton_->setFocus();
+}
+
+void UninstallerWindow::confirm() {
+    if (ended_ || !result_.shownFolder.isEmpty()) return;
+    result_ = runRemoval(places_, programFolder_, recordPath_);
+    switch (result_.outcome) {
+    case Outcome::NotProgramFolder:
+        showError(QStringLiteral("删除时出现错误,无法完成删除!  单击 \"OK\" 按钮退出此删除软件。"));
+        end(0);
+        return;
+    case Outcome::RecordFailed:
+    case Outcome::Incomplete:
+        end(0);
+        return;
+    case Outcome::Removed:
+        break;
+    }
+    folderEdit_->setText(result_.shownFolder);
+    question_->hide();
+    okButton_->setEnabled(false);
+    cancelButton_->setEnabled(false);
+    panel_->raise();
+    slideTimer_->start();
+}
+
+void UninstallerWindow::cancel() { end(0); }
+
+void UninstallerWindow::openProgramFolder() {
+    if (!folderEdit_->text().isEmpty()) openFolder(folderEdit_->text());
+}
+
+bool UninstallerWindow::sliding() const { return slideTimer_->isActive(); }
+
+void UninstallerWindow::slideStep() {
+    panel_->move(panel_->x(), panel_->y() - 5);
+    if (panel_->y() < 50) slideTimer_->stop();
+}
+
+void UninstallerWindow::closeEvent(QCloseEvent* e) {
+    e->accept();
+    end(0);
+}
+
+void UninstallerWindow::end(int code) {
+    if (ended_) return;
+    ended_ = true;
+    slideTimer_->stop();
+    hide();
+    endProcess(code);
+}
+
+}  // namespace kvm::uninstall
