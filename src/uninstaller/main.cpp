@@ -3,7 +3,7 @@
 // The only command line it knows is the install script's
 // `--icon SIZE OUT.png`, which draws the program's icon for this folder.
 #include <QApplication>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstring>
@@ -21,9 +21,8 @@ int writeIcon(int argc, char** argv) {
         std::fprintf(stderr, "usage: Uninstaller --icon SIZE OUT.png\n");
         return 2;
     }
-    // Drawing needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The icon is shapes only: no display, no fonts, no GUI application.
+    QCoreApplication app(argc, argv);
     bool ok = false;
     const int size = QString::fromLocal8Bit(argv[2]).toInt(&ok);
     const QString folder = kvm::uninstall::programFolderFrom(QCoreApplication::applicationDirPath());

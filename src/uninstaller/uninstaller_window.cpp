@@ -118,6 +118,7 @@ void UninstallerWindow::confirm() {
     okButton_->setEnabled(false);
     cancelButton_->setEnabled(false);
     panel_->raise();
+    openButton_->setFocus();
     slideTimer_->start();
 }
 
