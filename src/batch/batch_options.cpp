@@ -6,6 +6,7 @@ QString usage() {
     return QStringLiteral(
         "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
+        "                     [--keep-working-folders] [--verbose]\n"
         "                     [--kind VCD|SVCD|DVD|AVI|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
@@ -17,7 +18,9 @@ QString usage() {
         "  --format F            picture format of an image sequence (default JPG)\n"
         "  --system S            TV system (default PAL)\n"
         "  --quality Q           picture quality (default gaoqing_huazhi)\n"
-        "  --size WxH            output size, one of the sizes the kind offers (default: the kind's default)\n"
+        "  --size WxH            output size, one of the sizes the kind and quality give (default: the kind's default)\n"
+        "  --keep-working-folders  leave the working folders in place at the end, for a look inside\n"
+        "  --verbose             FFmpeg's own messages to the terminal instead of the conversion log\n"
         "  --out PATH            the album file; for XLTP a new folder\n"
         "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
         "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
@@ -124,6 +127,12 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             list = nullptr;
         } else if (a == QLatin1String("--print-tables")) {
             options->printTables = true;
+            list = nullptr;
+        } else if (a == QLatin1String("--keep-working-folders")) {
+            options->keepWorkingFolders = true;
+            list = nullptr;
+        } else if (a == QLatin1String("--verbose")) {
+            options->verbose = true;
             list = nullptr;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option %1").arg(a);

@@ -22,6 +22,10 @@ struct Options {
     QString dumpKsc;
     bool traditional = false;
     bool printTables = false;
+    // Leave the working folders in place at the end, for a look inside.
+    bool keepWorkingFolders = false;
+    // FFmpeg's own messages to the terminal instead of the conversion log.
+    bool verbose = false;
     // Making an album (when --kind is given):
     QString kind;      // "VCD", "SVCD", "DVD", "AVI" or "XLTP"
     QString format = QStringLiteral("JPG");

@@ -20,6 +20,8 @@
 #include "audio/karaoke_rows.h"
 #include "batch/batch_options.h"
 #include "batch/diagnostics.h"
+#include "mcl/mcl.h"
+#include "production/conversion_run.h"
 #include "production/lyric_overlays.h"
 #include "production/make_output.h"
 #include "production/output_sizes.h"
@@ -34,16 +36,26 @@ namespace {
 // Makes the album the options ask for, as the make commands do; the log
 // goes to standard error and the output path to standard output.
 int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::WorkPaths& paths) {
-    const kvm::OutputSizes sizes = kvm::outputSizesFor(options.kind);
-    QSize size = sizes.sizes[static_cast<size_t>(sizes.defaultIndex)];
+    const kvm::OutputSizes kindSizes = kvm::outputSizesFor(options.kind);
+    const kvm::QualitySizes given = kvm::outputSizesFor(options.kind, options.quality);
+    const std::vector<QSize>& sizes = given.sizes.sizes;
+    QSize size = sizes[static_cast<size_t>(given.sizes.defaultIndex)];
     if (options.size.isValid()) {
-        if (std::find(sizes.sizes.begin(), sizes.sizes.end(), options.size) == sizes.sizes.end()) {
+        if (std::find(kindSizes.sizes.begin(), kindSizes.sizes.end(), options.size) == kindSizes.sizes.end()) {
             std::fprintf(stderr, "kalvimo-batch: %s does not offer the size %dx%d\n", qPrintable(options.kind),
+                         options.size.width(), options.size.height());
+            return 2;
+        }
+        // A size above what the quality gives would come out smaller without a word.
+        if (std::find(sizes.begin(), sizes.end(), options.size) == sizes.end()) {
+            std::fprintf(stderr, "kalvimo-batch: %s at %s gives at most %dx%d, not %dx%d; use --quality gaoqing_huazhi\n",
+                         qPrintable(options.kind), qPrintable(options.quality), given.cap.width(), given.cap.height(),
                          options.size.width(), options.size.height());
             return 2;
         }
         size = options.size;
     }
+    std::fprintf(stderr, "kalvimo-batch: encoding %s at %dx%d\n", qPrintable(options.kind), size.width(), size.height());
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), options.kind);
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), options.system);
     main.setText(QStringLiteral("Edit_huanmian_zhiliang"), options.quality);
@@ -100,6 +112,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kalvimo-batch: %s\n%s", qPrintable(error), qPrintable(kvm::batch::usage()));
         return 2;
     }
+    // FFmpeg's warnings belong in the conversion log, not between our lines.
+    kvm::ConversionRun::libraryLogToTerminal = options.verbose;
+    if (!options.verbose) kvm::MclSetLibraryLog(nullptr, nullptr);
     // The reader dumps need no program folder and take no lock.
     if (!options.dumpLrc.isEmpty()) return kvm::batch::dumpLrc(options.dumpLrc, options.lookups, stdout, stderr);
     if (!options.dumpKsc.isEmpty()) return kvm::batch::dumpKsc(options.dumpKsc, options.traditional, stdout, stderr);
@@ -153,6 +168,10 @@ int main(int argc, char** argv) {
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     int code = result.added > 0 ? 0 : 1;
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
-    kvm::cleanWorkingTreeAtExit(paths);
+    if (options.keepWorkingFolders)
+        std::fprintf(stderr, "kalvimo-batch: the working folders stay in %s\n",
+                     qPrintable(QDir::toNativeSeparators(paths.path(QStringLiteral("smxcwjj")))));
+    else
+        kvm::cleanWorkingTreeAtExit(paths);
     return code;
 }

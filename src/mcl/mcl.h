@@ -112,6 +112,15 @@ long long MclListGetSampleCount(MclList list);
 int MclListGetName(MclList list, int index, char* buffer, int bufferSize);
 int MclListFree(MclList list);
 
+// FFmpeg's own messages (warnings and errors, one whole line at a time,
+// without the line end) go to `func` instead of the terminal; with a null
+// `func` they are dropped. Process-wide. `func` may be called on any thread
+// FFmpeg uses, so it must be safe to call from there.
+using MclLibraryLogFunc = void (*)(const char* line, void* user);
+int MclSetLibraryLog(MclLibraryLogFunc func, void* user);
+// FFmpeg prints its messages to standard error again, as it does by default.
+int MclSetLibraryLogDefault();
+
 int MclSourceSetFile(MclSource source, const char* path);
 int MclSourceFinished(MclSource source);
 

@@ -65,11 +65,13 @@ struct ConversionCallbacks {
     static void videoSource(MclSource source, int index, void* user) { answer(source, run(user)->videoList_, index); }
     static void audioSource(MclSource source, int index, void* user) { answer(source, run(user)->audioList_, index); }
     static void video(MclHandle, const MclFrame*, void* user) {
+        run(user)->takeLibraryLines();
         if (run(user)->hooks_.renderFrame) run(user)->hooks_.renderFrame();
     }
     static void audio(MclHandle, int, void*) {}
     static void progress(MclHandle handle, int code, long long a, long long b, int c, void* user) {
         ConversionRun* r = run(user);
+        r->takeLibraryLines();
         switch (code) {
         case kMclProgressTime:
             r->addLine(QStringLiteral("Processing time: ") + timeText(MclGetElapsedTime(handle)));
@@ -145,7 +147,10 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     if (totalFrames_ > 0 || totalSamples_ > 0) {
         addLine(QStringLiteral("Starting conversion..."));
         converting_ = true;
+        if (!libraryLogToTerminal) MclSetLibraryLog(&ConversionRun::libraryLine, this);
         MclConvert(handle_);
+        if (!libraryLogToTerminal) MclSetLibraryLog(nullptr, nullptr);
+        takeLibraryLines();
         converting_ = false;
         if (MclGetError() != kMclOk) {
             error_ = QString::fromUtf8(MclGetErrorStr());
@@ -162,6 +167,23 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     MclFree(handle_);
     videoList_ = audioList_ = nullptr;
     handle_ = nullptr;
+}
+
+bool ConversionRun::libraryLogToTerminal = false;
+
+void ConversionRun::libraryLine(const char* line, void* user) {
+    auto* self = static_cast<ConversionRun*>(user);
+    std::lock_guard<std::mutex> lock(self->libraryMutex_);
+    self->libraryLines_ << QString::fromUtf8(line);
+}
+
+void ConversionRun::takeLibraryLines() {
+    QStringList lines;
+    {
+        std::lock_guard<std::mutex> lock(libraryMutex_);
+        lines.swap(libraryLines_);
+    }
+    for (const QString& line : lines) addLine(line);
 }
 
 void ConversionRun::abort() {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace kvm {
@@ -66,6 +67,10 @@ public:
     };
 
     explicit ConversionRun(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+    // FFmpeg's own warnings go into the log of the running conversion; with
+    // this set (the batch tool's --verbose) they go to the terminal instead.
+    static bool libraryLogToTerminal;
     ConversionRun(const ConversionRun&) = delete;
     ConversionRun& operator=(const ConversionRun&) = delete;
 
@@ -88,6 +93,10 @@ public:
 
 private:
     void addLine(const QString& line);
+    // FFmpeg may speak on its own threads: its lines wait here until the
+    // conversion's thread takes them into the log.
+    static void libraryLine(const char* line, void* user);
+    void takeLibraryLines();
 
     Hooks hooks_;
     ProductionLog log_;
@@ -98,6 +107,8 @@ private:
     long long totalSamples_ = 0;
     bool converting_ = false;
     QString error_;
+    std::mutex libraryMutex_;
+    QStringList libraryLines_;
 
     friend struct ConversionCallbacks;
 };

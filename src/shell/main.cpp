@@ -1,6 +1,7 @@
 // Kalvimo2017: the album maker's window program. It reads no command line.
 #include <QApplication>
 
+#include "mcl/mcl.h"
 #include "shell/app_windows.h"
 #include "shell/dialog_language.h"
 #include "shell/fonts.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
 
     kvm::mapChineseFontFaces();
     kvm::installChineseQtTexts(app);
+    // FFmpeg's warnings go into the conversion log, never onto a terminal.
+    kvm::MclSetLibraryLog(nullptr, nullptr);
     auto windows = kvm::createWindows(QApplication::applicationDirPath());
     windows->main->show();
     return app.exec();

@@ -279,6 +279,25 @@ void MainWindow::buildWidgets() {
         bottomButtons_[i] = b;
     }
 
+    previewPanel_ = new QFrame(this);
+    previewPanel_->setObjectName(QStringLiteral("Panel_suoluetu_yulan"));
+    previewPanel_->setAutoFillBackground(true);
+    {
+        QPalette pal = previewPanel_->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        previewPanel_->setPalette(pal);
+        auto* caption = new QLabel(QStringLiteral("      缩略图预览"), previewPanel_);
+        caption->setObjectName(QStringLiteral("Label_suoluetu_yulan"));
+        caption->setFont(songFont(12));
+        caption->setGeometry(0, 0, 170, 23);
+        caption->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(skin::titleLight().name()));
+        previewImage_ = new QLabel(previewPanel_);
+        previewImage_->setObjectName(QStringLiteral("Image_suoluetu_yulan"));
+        previewImage_->setAlignment(Qt::AlignCenter);
+        previewImage_->setStyleSheet(QStringLiteral("background: black;"));
+    }
+    previewPanel_->hide();
+
     versionLabel_ = new QLabel(this);
     versionLabel_->setObjectName(QStringLiteral("Label_banbenleixing"));
     versionLabel_->setStyleSheet(QStringLiteral("color: white;"));
@@ -323,6 +342,11 @@ void MainWindow::placeWidgets() {
     infoPanels_[3]->setGeometry(layout_.infoOther);
     infoPanels_[3]->setVisible(layout_.infoOtherVisible);
     for (int i = 0; i < 4; ++i) bottomButtons_[i]->setGeometry(layout_.bottomButtons[i]);
+    previewPanel_->setVisible(layout_.previewVisible);
+    if (layout_.previewVisible) {
+        previewPanel_->setGeometry(layout_.preview);
+        previewImage_->setGeometry(layout_.previewImage);
+    }
     update();
 }
 

@@ -109,6 +109,8 @@ public:
     std::function<QSize()> screenSize;
 
     QPushButton* commandButton(const QString& caption) const;
+    // The thumbnail preview panel's picture (the tile panels fill it).
+    QLabel* previewImage() const { return previewImage_; }
     QString infoText(const QString& labelName) const;
     bool summaryTimerActive() const;
 
@@ -158,6 +160,9 @@ private:
     std::array<QFrame*, 4> infoPanels_{};
     std::array<QPushButton*, 4> bottomButtons_{};
     QLabel* versionLabel_ = nullptr;
+    // "缩略图预览": the hovered or selected item's picture, when there is room.
+    QFrame* previewPanel_ = nullptr;
+    QLabel* previewImage_ = nullptr;
     QLabel* iconImage_ = nullptr;
     std::map<QString, QLabel*> infoLabels_;
     QTimer* summaryTimer_ = nullptr;

@@ -64,6 +64,7 @@ TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
     const QString avi = pf.path(QStringLiteral("album"));
     const Run a = batch({"--kind", "AVI", "--size", "640x368", "--quality", "yiban_huazhi", "--out", avi});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
+    EXPECT_TRUE(a.err.contains(QStringLiteral("encoding AVI at 640x368"))) << a.err.toStdString();
     const test::MediaInfo info = test::probeMedia((avi + QStringLiteral(".avi")).toStdString());
     EXPECT_EQ(info.container, "avi");
     EXPECT_EQ(info.width, 640);
@@ -82,6 +83,20 @@ TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
     EXPECT_NE(again.code, 0);
     EXPECT_TRUE(again.err.contains(QStringLiteral("输入的文件名存在")));
     EXPECT_EQ(batch({"--kind", "VCD", "--size", "1920x1080", "--out", avi}).code, 2);  // not a VCD size
+    // Normal quality stops at 1280 x 720: a larger size is refused, not shrunk.
+    const Run capped = batch({"--kind", "AVI", "--size", "1920x1080", "--quality", "yiban_huazhi", "--out", avi});
+    EXPECT_EQ(capped.code, 2);
+    EXPECT_TRUE(capped.err.contains(QStringLiteral("at most 1280x720"))) << capped.err.toStdString();
+}
+
+TEST_F(BatchMake, KeepWorkingFoldersLeavesThemForALook) {
+    const QString folder = pf.path(QStringLiteral("frames"));
+    const Run kept = batch({"--kind", "XLTP", "--size", "320x176", "--out", folder, "--keep-working-folders"});
+    ASSERT_EQ(kept.code, 0) << kept.err.toStdString();
+    EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_1")));
+    const Run cleaned = batch({"--print-tables"});
+    ASSERT_EQ(cleaned.code, 0) << cleaned.err.toStdString();
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_1")));
 }
 
 }  // namespace kvm

@@ -105,7 +105,7 @@ TEST_F(PhotoImportTest, ImportsEveryKindOfJpegAndTurnsAwayBrokenFiles) {
     for (const char* bad : {"empty.jpg", "cut.jpg", "text.jpg", "missing.jpg"})
         EXPECT_TRUE(r.message().contains(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(r.problems.isEmpty()) << r.message().toStdString();
-    EXPECT_FALSE(test::hasEnglishProse(r.message())) << r.message();
+    EXPECT_FALSE(test::hasEnglishProse(r.message())) << r.message().toStdString();
 
     ASSERT_EQ(photos().count(), 6);
     struct Expect {

@@ -123,7 +123,9 @@ TEST_F(ConversionRunTest, ConvertWritesTheLogAndTheAlbum) {
     run.convert(settings("DVD", "PAL", "gaoqing_huazhi", QSize(320, 176)), videoList(6),
                 {QString::fromStdString(song)}, out, out);
 
-    const QStringList& log = run.log().lines();
+    // FFmpeg's own remarks ("[mp3float @ ...] ...") may come between the lines.
+    QStringList log = run.log().lines();
+    log.removeIf([](const QString& line) { return line.startsWith(QLatin1Char('[')); });
     ASSERT_EQ(log.size(), 8) << log.join('\n').toStdString();
     EXPECT_EQ(log[0], QStringLiteral("Total frames:  6"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("Total samples: ")));
@@ -228,4 +230,29 @@ TEST_F(ConversionRunTest, AbortFromTheRenderStopsTheConversion) {
     EXPECT_EQ(probeMedia(out.toStdString()).frames, 3);
     EXPECT_FALSE(QFile::exists(second));
     run.abort();  // after the run: nothing to stop, no crash
+}
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+TEST_F(ConversionRunTest, FfmpegWarningsGoToTheLogNotTheTerminal) {
+    onRender = [this] {
+        if (rendered != 2) return;
+        av_log(nullptr, AV_LOG_WARNING, "odd %s ", "frame");
+        av_log(nullptr, AV_LOG_WARNING, "number %d\n", 2);
+        av_log(nullptr, AV_LOG_INFO, "only chatter\n");
+    };
+    ConversionRun run(hooks());
+    const QString out = pf.path(QStringLiteral("album.avi"));
+    run.convert(settings("AVI", "PAL", "gaoqing_huazhi", QSize(320, 176)), videoList(4), {}, out, out);
+    const QStringList& log = run.log().lines();
+    // Pieces of one line arrive as one line; chatter below warnings is left out.
+    EXPECT_EQ(log.filter(QStringLiteral("odd frame number 2")).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("only chatter")).isEmpty());
+    EXPECT_LT(log.indexOf(QRegularExpression(QStringLiteral("odd frame"))), log.indexOf(QStringLiteral("Conversion ended.")));
+
+    // Outside a conversion nothing is captured by it any more.
+    av_log(nullptr, AV_LOG_WARNING, "after the run\n");
+    EXPECT_TRUE(run.log().lines().filter(QStringLiteral("after the run")).isEmpty());
 }

@@ -123,7 +123,7 @@ TEST_F(FrameRendererTest, BrokenTemplateStopsWithAnErrorInsteadOfWaiting) {
     EXPECT_FALSE(r.loadNextTemplate());
     EXPECT_FALSE(r.error().isEmpty());
     // The user reads Chinese; the reason stays for the log.
-    EXPECT_FALSE(test::hasEnglishProse(r.error())) << r.error();
+    EXPECT_FALSE(test::hasEnglishProse(r.error())) << r.error().toStdString();
     EXPECT_FALSE(r.errorDetail().isEmpty());
     EXPECT_FALSE(r.renderFrame());
 }

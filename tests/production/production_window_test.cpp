@@ -105,7 +105,7 @@ TEST_F(MakeCommand, MakesTheAlbumAndStopsWhenAsked) {
     EXPECT_EQ(opened, QStringList{QDir::cleanPath(pf.path())});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(w->production->statusText().startsWith(QStringLiteral("已停止制作。已制作的部分保存在：")))
-        << w->production->statusText();
+        << w->production->statusText().toStdString();
     const test::MediaInfo part = test::probeMedia((stopped + QStringLiteral(".avi")).toStdString());
     EXPECT_TRUE(part.opened);
     EXPECT_GT(part.frames, 0);

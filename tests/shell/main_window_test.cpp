@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -76,6 +77,19 @@ TEST_F(MainWindowTest, StartUpFillsTheLibraryLaysOutAndCleans) {
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(version->pos(), QPoint(335, 22));
     EXPECT_FALSE(version->text().isEmpty());
+    // Below the command column there is room for the thumbnail preview
+    // panel; a screen too short for it hides the panel.
+    auto* preview = w.findChild<QFrame*>(QStringLiteral("Panel_suoluetu_yulan"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->isHidden());
+    EXPECT_EQ(preview->geometry().left(), 3);
+    EXPECT_EQ(preview->width(), 170);
+    EXPECT_GT(preview->geometry().top(), w.commandButton(QStringLiteral("序列图"))->geometry().bottom());
+    w.screenSize = [] { return QSize(1024, 600); };
+    w.applyLayout(LayoutMode::Start);
+    EXPECT_TRUE(preview->isHidden());
+    w.screenSize = [] { return QSize(1366, 768); };
+    w.applyLayout(LayoutMode::Start);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(endedWith.empty());
 }
@@ -220,6 +234,7 @@ TEST_F(MainWindowTest, BindingButtonsTakeTheRowSelectedInTheVisibleList) {
     windows->main->chooseLyrics = [&] { return QStringList{pf.path(QStringLiteral("in/歌.lrc"))}; };
     windows->main->commandButton(QStringLiteral("添加音乐"))->click();
     windows->main->commandButton(QStringLiteral("添加歌词"))->click();
+    messages.clear();  // this program folder has no stock tile pictures
     int confirms = 0, picks = 0;
     windows->bindingConfirm->presenter = [&] { ++confirms; };
     windows->bindingPicker->presenter = [&] { ++picks; };

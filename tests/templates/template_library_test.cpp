@@ -146,7 +146,7 @@ TEST_F(TemplateLibrary, DamagedPackageKeepsEarlierTemplatesAndSkipsTheRest) {
     const Report r = load(main, paths);
     ASSERT_EQ(r.problems.size(), 1);
     EXPECT_TRUE(r.problems[0].contains(QStringLiteral("b.rar")));
-    EXPECT_FALSE(test::hasEnglishProse(r.problems[0])) << r.problems[0];
+    EXPECT_FALSE(test::hasEnglishProse(r.problems[0])) << r.problems[0].toStdString();
     ASSERT_EQ(t(kTemplateTable).count(), 1);
     EXPECT_EQ(t(kLandscapeTable).count(), 1);
 }
