@@ -75,9 +75,11 @@ QUrl templatePageUrl(const QString& programFolder, QString* problem) {
         }
         // Anything else the desktop would hand to some handler (javascript:,
         // mailto:, custom schemes) is not a page we mean to show.
-        if (name != QLatin1String("file") || !url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+        // A file address naming another host is a network share, not a file here.
+        const bool here = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+        if (name != QLatin1String("file") || !url.isValid() || !url.isLocalFile() || !here || url.path().isEmpty())
             return fail(problem, unusable(value));
-        path = url.toLocalFile();
+        path = url.path();
     } else {
         path = QDir::cleanPath(folder.absoluteFilePath(value));
     }
