@@ -45,6 +45,7 @@
 #include "shell/message_box.h"
 #include "shell/skin_palette.h"
 #include "shell/skin_segments.h"
+#include "shell/template_page.h"
 #include "core/working_tree.h"
 #include "production/settings_summary.h"
 #include "templates/template_library.h"
@@ -275,7 +276,7 @@ void MainWindow::buildWidgets() {
         b->setObjectName(QString::fromUtf8(kAreaCaptions[i]));
         b->setFont(songFont(12));
         if (i < 3) connect(b, &QPushButton::clicked, this, [this, i] { showArea(i); });
-        else b->setEnabled(false);  // the template web page comes with the website setting
+        else connect(b, &QPushButton::clicked, this, &MainWindow::templatePageCommand);
         bottomButtons_[i] = b;
     }
 
@@ -498,6 +499,11 @@ void MainWindow::makeCommand(const QString& kind) {
     const ProductionWindow::Result result = production_.production->make(settings, output.outputPath, output.shownName);
     lyricOverlays_.clear();
     if (!result.error.isEmpty()) reportMessage(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
+}
+
+void MainWindow::templatePageCommand() {
+    QString problem;
+    if (!openTemplatePage(paths_.folder(), openUrl, &problem)) reportMessage(problem);
 }
 
 void MainWindow::closeCommand() {

@@ -13,6 +13,7 @@
 #include "photos/crop_geometry.h"
 
 class QLabel;
+class QUrl;
 class QTableView;
 class QPushButton;
 class QFrame;
@@ -73,6 +74,11 @@ public:
     // The start-up run on first show: template library, layout, clean
     // working tree, version label. False when the program must end.
     bool runStartup();
+
+    // "网站模板": the template page named in kalvimo.ini.
+    void templatePageCommand();
+    // How pages and folders are opened; tests replace it (empty: the desktop's handler).
+    std::function<bool(const QUrl&)> openUrl;
 
     // Commands of the title buttons.
     void closeCommand();  // asks in the exit dialog

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include "shell/app_windows.h"
@@ -264,6 +265,26 @@ TEST_F(MainWindowTest, BindingButtonsTakeTheRowSelectedInTheVisibleList) {
     EXPECT_EQ(confirms, 1);
     EXPECT_EQ(picks, 2);
     EXPECT_EQ(windows->bindingConfirm->question(), QStringLiteral("确定解除绑定吗？"));
+}
+
+TEST_F(MainWindowTest, TemplateButtonOpensThePageOrSaysItIsMissing) {
+    start();
+    QList<QUrl> opened;
+    windows->main->openUrl = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    QPushButton* button = windows->main->findChild<QPushButton*>(QStringLiteral("网站模板"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();  // no page in this program folder
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    pf.write(QStringLiteral("help/templates.html"), "<html></html>");
+    button->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(pf.path(QStringLiteral("help/templates.html"))));
+    EXPECT_EQ(messages.size(), 1);
 }
 
 }  // namespace kvm
