@@ -145,10 +145,13 @@ private:
     HintWindows& hints_;
 };
 
-// One filter per owner, so that installing again adds no second hint.
-HoverFilter* filterFor(QObject* owner, HintWindows& hints) {
-    if (auto* f = owner->findChild<HoverFilter*>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly)) return f;
-    return new HoverFilter(hints, owner);
+// One filter per set of hint windows, living as long as they do, so that
+// installing again adds no second hint and no control calls into windows
+// that are gone.
+HoverFilter* filterFor(HintWindows& hints) {
+    QObject& host = hints.filterHost();
+    if (auto* f = host.findChild<HoverFilter*>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly)) return f;
+    return new HoverFilter(hints, &host);
 }
 
 QString captionOf(const QWidget* w) {
@@ -193,12 +196,12 @@ QString hoverHintFor(const QWidget* widget) {
 void attachHoverHint(QWidget* control, const QString& text, HintWindows& hints) {
     if (!control) return;
     control->setProperty(kHintProperty, text);
-    control->installEventFilter(filterFor(control->window(), hints));
+    control->installEventFilter(filterFor(hints));
 }
 
 int installHoverHints(QWidget* root, HintWindows& hints) {
     if (!root) return 0;
-    HoverFilter* filter = filterFor(root, hints);
+    HoverFilter* filter = filterFor(hints);
     int count = 0;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         const QString text = hoverHintFor(w);

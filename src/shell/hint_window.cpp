@@ -207,6 +207,13 @@ HintWindows::HintWindows(QWidget* parent) {
 }
 
 HintWindows::~HintWindows() {
+    // Windows with a parent may outlive us for a moment; nothing of theirs
+    // may call back here.
+    for (HintWindow* w : std::initializer_list<HintWindow*>{text_, items_[0], items_[1], items_[2]}) {
+        if (!w) continue;
+        w->fader().closeNow();
+        w->position = nullptr;
+    }
     // Windows without a parent are ours; a parent deletes the others.
     if (text_ && !text_->parent()) delete text_.data();
     for (auto& w : items_)

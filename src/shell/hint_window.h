@@ -112,11 +112,16 @@ public:
     void closeItemHint(HintItem item);
     void closeItemHints();
 
+    // Parent of the hover filters that call into these windows, so that the
+    // filters go away with them.
+    QObject& filterHost() { return filterHost_; }
+
     TextHintWindow& textHint() { return *text_; }
     ItemHintWindow& itemHint(HintItem item) { return *items_[static_cast<size_t>(item)]; }
 
 private:
     QRect screen() const;
+    QObject filterHost_;
     QPointer<TextHintWindow> text_;
     std::array<QPointer<ItemHintWindow>, 3> items_;
 };

@@ -96,7 +96,7 @@ TEST_F(HintHoverTreeTest, ControlsAreFoundByNameCaptionAndArea) {
     // Again, after a control was added: it gets its hint, nothing doubles.
     auto* list = new QPushButton(QStringLiteral("列表"), lyricPanel);
     EXPECT_EQ(installHoverHints(&root, hints), 6);
-    EXPECT_EQ(root.findChildren<QObject*>(QStringLiteral("kvmHoverHintFilter")).size(), 1);
+    EXPECT_EQ(hints.filterHost().children().size(), 1);
     EXPECT_EQ(hoverHintFor(list), QStringLiteral("歌词列表"));
 }
 
@@ -132,6 +132,22 @@ TEST_F(HintHoverTreeTest, EnterShowsLeaveAndPressFadeOut) {
     attachHoverHint(&extra, QStringLiteral("全屏"), hints);
     send(&extra, QEvent::Enter);
     EXPECT_EQ(w.text(), QStringLiteral("全屏"));
+}
+
+TEST(HintHoverLifetimeTest, ControlsOutlivingTheHintsCallNothing) {
+    QWidget root;
+    auto* add = new QPushButton(QStringLiteral("添加音乐"), &root);
+    add->setObjectName(QStringLiteral("添加音乐"));
+    auto hints = std::make_unique<HintWindows>(&root);
+    ASSERT_EQ(installHoverHints(&root, *hints), 1);
+    hints->showTextHint(QStringLiteral("x"));
+    hints.reset();
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(add, &enter);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(add, &leave);
+    // The text hint window is the root's child until the root goes; it stays closed.
+    for (const QWidget* w : root.findChildren<QWidget*>(QStringLiteral("TForm30"))) EXPECT_FALSE(w->isVisible());
 }
 
 // The real main window's controls carry the names the table looks for.
