@@ -1,6 +1,7 @@
 #include "production/karaoke_overlay.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/board.h"
 #include "audio/clock_text.h"
@@ -30,6 +31,10 @@ constexpr int kSungStartWidth = 11;
 // larger than the text.
 const QString kTrailingBlanks = QStringLiteral("     ");
 constexpr int kLabelPadding = 10;
+
+int labelHeight(const KaraokeStyle& style) {
+    return audio::labelSize(style.font, QStringLiteral("0")).height() + kLabelPadding;
+}
 
 }  // namespace
 
@@ -71,6 +76,7 @@ void KaraokeOverlay::loadSong() {
     appeared_.assign(songs_[size_t(song_ - 1)].file.lines.size(), false);
     clock_ = QStringLiteral("00:00");
     emptyLabels();
+    layout_ = karaokeLayout(frame_.width(), frame_.height(), labelHeight(songs_[size_t(song_ - 1)].style));
     lines_[0].base.rect = QRect(layout_.aLeft, layout_.aTop, 0, 0);
     lines_[0].sung.rect = lines_[0].base.rect;
     lines_[1].base.rect = QRect(lines_[1].base.rect.left(), layout_.bTop, 0, 0);
@@ -145,13 +151,18 @@ void KaraokeOverlay::colourIn() {
     const size_t u = size_t(entry_);
     QRect& sung = lineOf(current_).sung.rect;
     const bool last = u + 1 == entryLengths_.size();
-    if (sung.width() < xEnds_[u]) sung.setWidth(sung.width() + pixelsPerFrame_[u]);
+    // The sung colour stops at the unit's end until the unit is done: a
+    // width rounded up per frame must not run into the next unit and then
+    // snap back.
+    if (sung.width() < xEnds_[u]) sung.setWidth(std::min(sung.width() + pixelsPerFrame_[u], xEnds_[u]));
     if (last) sung.setWidth(sung.width() + pixelsPerFrame_[u]);
     if (entryFrames_ >= entryLengths_[u]) {
         if (last) {
             colouring_ = false;
         } else {
-            sung.setWidth(xEnds_[u]);
+            // Never narrower: a line starts with a sliver that can be wider
+            // than a narrow first unit.
+            sung.setWidth(std::max(sung.width(), xEnds_[u]));
             ++entry_;
             entryFrames_ = 0;
         }
@@ -192,23 +203,18 @@ void KaraokeOverlay::publish() {
     production_.setText(kColouring, colouring_ ? QStringLiteral("ksc_gundong_kai") : QString());
 }
 
-int KaraokeOverlay::lineHeight() const {
-    int height = 0;
-    for (int k = 0; k < karaokeSongs(); ++k)
-        height = std::max(height, audio::labelSize(songs_[size_t(k)].style.font, QStringLiteral("0")).height() +
-                                      kLabelPadding);
-    return height;
-}
-
 QRect KaraokeOverlay::area() const {
-    const int height = lineHeight();
-    int margin = 0;
+    QRect area;
     for (int k = 0; k < karaokeSongs(); ++k) {
-        const QFont& font = songs_[size_t(k)].style.font;
-        margin = std::max(margin, audio::outlineWidthFor(font) + audio::shadowOffsetFor(font));
+        const KaraokeStyle& style = songs_[size_t(k)].style;
+        const int height = labelHeight(style);
+        const KaraokeLayout l = karaokeLayout(frame_.width(), frame_.height(), height);
+        // The rim reaches above the labels; the labels' padding holds the
+        // shadow below.
+        const int rim = audio::outlineWidthFor(style.font);
+        area |= QRect(QPoint(0, std::max(0, l.aTop - rim)), QPoint(frame_.width() - 1, l.bTop + height - 1));
     }
-    if (height == 0) return QRect();
-    return QRect(QPoint(0, layout_.aTop - margin), QPoint(frame_.width() - 1, layout_.bTop + height - 1 + margin));
+    return area;
 }
 
 void KaraokeOverlay::paint(QPainter& painter) {

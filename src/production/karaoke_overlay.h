@@ -42,11 +42,9 @@ public:
     int songFrames() const { return frames_; }
     QString clock() const { return clock_; }
     bool colouring() const { return colouring_; }
-    // The band of the frame the two display lines, their rims and shadows
-    // can take, in the largest font of the songs; empty without karaoke.
+    // The band of the frame the two display lines and their rims take in
+    // any of the songs; empty without karaoke.
     QRect area() const;
-    // Height of a display line's label in that font.
-    int lineHeight() const;
 
 private:
     int karaokeSongs() const;

@@ -1,6 +1,7 @@
 #include "production/karaoke_song.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 
 #include "core/board.h"
 #include "audio/named_colours.h"
@@ -42,6 +43,17 @@ KaraokeLayout karaokeLayout(int frameWidth, int frameHeight) {
     l.aLeft = kModelALeft * frameWidth / kKaraokePanelWidth;
     l.aTop = kModelATop * frameHeight / kKaraokePanelHeight;
     l.bTop = kModelBTop * frameHeight / kKaraokePanelHeight;
+    return l;
+}
+
+KaraokeLayout karaokeLayout(int frameWidth, int frameHeight, int lineHeight) {
+    KaraokeLayout l = karaokeLayout(frameWidth, frameHeight);
+    l.bTop = std::max(l.bTop, l.aTop + lineHeight);
+    const int below = l.bTop + lineHeight - frameHeight;
+    if (below > 0) {
+        l.aTop = std::max(0, l.aTop - below);
+        l.bTop = l.aTop + lineHeight;
+    }
     return l;
 }
 

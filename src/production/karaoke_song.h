@@ -28,6 +28,10 @@ struct KaraokeLayout {
     int bRightMargin = 20;
 };
 KaraokeLayout karaokeLayout(int frameWidth, int frameHeight);
+// The same for display line labels `lineHeight` pixels high: line B goes
+// below line A's label where the model would have them overlap, and both
+// move up as far as line B would leave the frame.
+KaraokeLayout karaokeLayout(int frameWidth, int frameHeight, int lineHeight);
 
 // How a karaoke row draws its lines: face, styles and size scaled from the
 // panel to the frame, the colour before and after a unit is sung.

@@ -1,6 +1,7 @@
 #include "production/lyric_overlay.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <map>
 
 #include "core/board.h"
@@ -98,7 +99,7 @@ void LyricOverlay::show(const QString& text) {
     label_ = audio::applyLyricLook(look, text, QSize(FrameRenderer::kWidth, FrameRenderer::kHeight));
     if (keepClear_.isEmpty()) return;
     QRect& r = label_.rect;
-    const int gap = std::max(r.height(), keepClearLineHeight_);
+    const int gap = r.height();
     if (r.bottom() + gap < keepClear_.top() || r.top() - gap > keepClear_.bottom()) return;
     // Above the band rather than below: the karaoke lines sit near the
     // bottom edge, and a line read just before them stays close by.
@@ -106,9 +107,8 @@ void LyricOverlay::show(const QString& text) {
                        keepClear_.top() - gap - r.height()));
 }
 
-void LyricOverlay::keepClearOf(const QRect& band, int bandLineHeight) {
+void LyricOverlay::keepClearOf(const QRect& band) {
     keepClear_ = band;
-    keepClearLineHeight_ = bandLineHeight;
     label_.rect = QRect();  // placed anew with the next line shown
 }
 

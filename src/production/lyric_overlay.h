@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -38,10 +39,9 @@ public:
     LyricOverlay(Board& main, Board& production, std::vector<Song> songs);
 
     // Keeps the line clear of a band of the frame (the karaoke lines, when
-    // both kinds are drawn): a line that would come nearer to it than one
-    // line height (its own or `bandLineHeight`, the larger) goes above it,
-    // that far away.
-    void keepClearOf(const QRect& band, int bandLineHeight);
+    // both kinds are drawn): a line that would come nearer to it than its
+    // own height goes above it, that far away.
+    void keepClearOf(const QRect& band);
 
     void paint(QPainter& painter) override;
     // The lyric-clock step, then the lyric-line step.
@@ -66,7 +66,6 @@ private:
     audio::LyricLabel label_;
     audio::LyricLook labelLook_;
     QRect keepClear_;
-    int keepClearLineHeight_ = 0;
 };
 
 }  // namespace kvm

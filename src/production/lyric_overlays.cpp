@@ -54,7 +54,7 @@ std::vector<std::unique_ptr<FrameOverlay>> makeLyricOverlays(Board& main, Board&
             main, production, LyricOverlay::readSongs(main.table(kMusicTable), main.table(kLyricTable), problems));
         // The karaoke lines stay up after their last song, so the LRC line
         // keeps clear of them for the whole album.
-        if (karaokeLines) made->keepClearOf(karaokeLines->area(), karaokeLines->lineHeight());
+        if (karaokeLines) made->keepClearOf(karaokeLines->area());
         overlays.push_back(std::move(made));
     }
     return overlays;

@@ -43,15 +43,28 @@ Colours count(const QImage& image, const QRect& area) {
     return c;
 }
 
-Colours paintAndCount(KaraokeOverlay& overlay, const QRect& area) {
+QImage paintOn(KaraokeOverlay& overlay, const QColor& background) {
     QImage frame(kFrame, QImage::Format_RGB32);
-    frame.fill(Qt::black);
-    {
-        QPainter p(&frame);
-        overlay.paint(p);
-    }
-    return count(frame, area);
+    frame.fill(background);
+    QPainter p(&frame);
+    overlay.paint(p);
+    return frame;
 }
+
+Colours paintAndCount(KaraokeOverlay& overlay, const QRect& area) { return count(paintOn(overlay, Qt::black), area); }
+
+// Bounding box of the pixels of an area that pass a test.
+template <typename Test>
+QRect boxOf(const QImage& image, const QRect& area, Test test) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (test(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+}
+bool isWhite(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
+bool isBlue(QRgb p) { return qBlue(p) > 128 && qRed(p) < 64 && qGreen(p) < 64; }
+bool isDark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
 
 }  // namespace
 
@@ -105,7 +118,8 @@ TEST_F(KaraokeOverlayTest, SungColourGrowsAcrossTheLineUnitByUnit) {
     EXPECT_EQ(a.base.rect.topLeft(), QPoint(180, 811));
     EXPECT_FALSE(a.sung.shown);
     const QRect area = a.base.rect;
-    const Colours unsung = paintAndCount(overlay, area);
+    const QImage unsungFrame = paintOn(overlay, Qt::black);
+    const Colours unsung = count(unsungFrame, area);
     EXPECT_GT(unsung.white, 2000);
     EXPECT_EQ(unsung.blue, 0);
 
@@ -116,7 +130,15 @@ TEST_F(KaraokeOverlayTest, SungColourGrowsAcrossTheLineUnitByUnit) {
     std::vector<int> widths;
     for (int f = 25; f <= 49; ++f) {
         overlay.step(f);
-        seen.push_back(paintAndCount(overlay, area));
+        // The glyph pixels still in the line's own colour (the rim of the
+        // sung colour is white as well, but lies outside the glyphs).
+        const QImage frame = paintOn(overlay, Qt::black);
+        Colours c = count(frame, area);
+        c.white = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (isWhite(unsungFrame.pixel(x, y)) && isWhite(frame.pixel(x, y))) ++c.white;
+        seen.push_back(c);
         widths.push_back(overlay.line('A').sung.rect.width());
     }
     ASSERT_TRUE(overlay.line('A').sung.shown);
@@ -135,7 +157,137 @@ TEST_F(KaraokeOverlayTest, SungColourGrowsAcrossTheLineUnitByUnit) {
     EXPECT_FALSE(overlay.colouring());
     EXPECT_EQ(production.text("Edit_ksc_gundong_kaiguan"), QString());
     EXPECT_GT(seen.back().blue, unsung.white * 8 / 10);
-    EXPECT_LT(seen.back().white, unsung.white / 20);
+    // Every glyph pixel of the line is now in the sung colour: no trace of
+    // the line's own colour is left inside the glyphs.
+    const QImage sungFrame = paintOn(overlay, Qt::black);
+    int glyph = 0, turned = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!isWhite(unsungFrame.pixel(x, y))) continue;
+            ++glyph;
+            if (isBlue(sungFrame.pixel(x, y))) ++turned;
+        }
+    }
+    EXPECT_GT(turned, glyph * 95 / 100) << turned << " of " << glyph;
+}
+
+TEST_F(KaraokeOverlayTest, LinesStartingWithinTheFirstSecondAppearOnceAndColourInWithoutResets) {
+    // The first line is sung from 00:00.300, the second from 00:01.500: both
+    // appear at "00:00". The second song's clock stays at "00:00" for two
+    // seconds.
+    const QByteArray early = "karaoke.add('00:00.300', '00:01.500', '一二三', '400,400,400');\n"
+                             "karaoke.add('00:01.500', '00:02.500', '四五', '500,500');\n";
+    addSong(4);
+    addSong(4);
+    addKaraoke("1.ksc", early);
+    addKaraoke("2.ksc", early);
+    KaraokeOverlay overlay = make();
+    int done = 0;
+    for (int song = 1; song <= 2; ++song) {
+        SCOPED_TRACE(song);
+        const int first = done + 1;
+        const KaraokeOverlay::DisplayLine& a = overlay.line('A');
+        const KaraokeOverlay::DisplayLine& b = overlay.line('B');
+        int lastBlue = -1, lastWidth = -1;
+        // Line 1 is coloured in until line 2 starts at 00:01 (frame 25, or
+        // 49 for the second song); after that it stays complete.
+        const int until = first - 1 + (song == 1 ? 40 : 64);
+        while (done < until) {
+            overlay.step(++done);
+            ASSERT_EQ(overlay.song(), song) << done;
+            ASSERT_TRUE(a.base.shown) << done;
+            EXPECT_EQ(a.base.text, QStringLiteral("一二三     ")) << done;
+            if (done > first) {
+                ASSERT_TRUE(b.base.shown) << done;
+                EXPECT_EQ(b.base.text, QStringLiteral("四五     ")) << done;
+            }
+            const int blue = count(paintOn(overlay, Qt::black), a.base.rect).blue;
+            EXPECT_GE(blue, lastBlue) << done;
+            EXPECT_GE(a.sung.rect.width(), lastWidth) << done;
+            lastBlue = blue;
+            lastWidth = a.sung.rect.width();
+        }
+        // Three 80-pixel characters are sung.
+        EXPECT_GE(a.sung.rect.width(), 240);
+        EXPECT_TRUE(b.sung.shown);
+        EXPECT_GT(lastBlue, 3000);
+        while (done < first - 1 + 100) overlay.step(++done);
+    }
+}
+
+TEST_F(KaraokeOverlayTest, DurationEntriesBeyondTheUnitsOnlyTakeTime) {
+    // Two units and four entries of 5 frames: the line is fully sung after
+    // 10 frames and stays so while the extra entries run out.
+    addSong(10);
+    addKaraoke("a.ksc", "karaoke.add('00:01.000', '00:02.000', '一二', '200,200,200,200');\n");
+    KaraokeOverlay overlay = make();
+    for (int f = 1; f <= 24; ++f) overlay.step(f);
+    const KaraokeOverlay::DisplayLine& a = overlay.line('A');
+    int fullBlue = 0;
+    for (int f = 25; f <= 60; ++f) {
+        overlay.step(f);
+        const int blue = count(paintOn(overlay, Qt::black), a.base.rect).blue;
+        if (f >= 34) {
+            EXPECT_GE(a.sung.rect.width(), 160) << f;
+            EXPECT_GE(blue, fullBlue) << f;
+        }
+        fullBlue = std::max(fullBlue, blue);
+    }
+    EXPECT_FALSE(overlay.colouring());
+    EXPECT_GT(fullBlue, 1200);
+}
+
+TEST_F(KaraokeOverlayTest, LinesHaveARimOfTheirContrastColour) {
+    addSong(10);
+    addKaraoke("a.ksc", kThreeLines);
+    KaraokeOverlay overlay = make();
+    for (int f = 1; f <= 10; ++f) overlay.step(f);
+    const QRect area = overlay.line('A').base.rect.adjusted(-20, -20, 20, 20);
+    // White lines get a black rim: over grey it shows on every side of the
+    // glyphs, also above and left of them where the shadow never falls.
+    const QImage grey = paintOn(overlay, QColor(128, 128, 128));
+    const QRect white = boxOf(grey, area, isWhite);
+    const QRect dark = boxOf(grey, area, isDark);
+    ASSERT_FALSE(white.isEmpty());
+    EXPECT_LE(dark.left(), white.left() - 3);
+    EXPECT_LE(dark.top(), white.top() - 3);
+
+    // The blue of the sung part gets a white rim that reads over black.
+    for (int f = 11; f <= 60; ++f) overlay.step(f);
+    ASSERT_TRUE(overlay.line('A').sung.shown);
+    const QImage black = paintOn(overlay, Qt::black);
+    const QRect blue = boxOf(black, area, isBlue);
+    const QRect rim = boxOf(black, area, isWhite);
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_LE(rim.left(), blue.left() - 3);
+    EXPECT_LE(rim.top(), blue.top() - 3);
+    EXPECT_GE(rim.bottom(), blue.bottom() + 3);
+    EXPECT_GT(count(black, area).white, count(black, area).blue / 4);
+}
+
+TEST_F(KaraokeOverlayTest, DisplayLinesDoNotOverlapAndTheirAreaHoldsThem) {
+    addSong(10);
+    addKaraoke("a.ksc", kThreeLines);
+    // The row's size is that of the 800-pixel panel: 40 makes lines taller
+    // than the model's spacing.
+    const std::pair<QSize, const char*> cases[] = {{{1920, 1080}, "25"}, {{1920, 1080}, "40"}, {{720, 576}, "25"},
+                                                   {{720, 576}, "40"},   {{352, 240}, "25"},   {{352, 240}, "40"}};
+    for (const auto& [frame, size] : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(frame.width()).arg(QLatin1String(size)).toStdString());
+        main.table(audio::kKaraokeTable).setCell(0, audio::kKscSize, QString::fromLatin1(size));
+        KaraokeOverlay overlay(production,
+                               readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), frame.width(), nullptr),
+                               frame);
+        for (int f = 1; f <= 30; ++f) overlay.step(f);
+        const QRect a = overlay.line('A').base.rect;
+        const QRect b = overlay.line('B').base.rect;
+        ASSERT_TRUE(overlay.line('B').base.shown);
+        // Lines of any length: line A's label ends above line B's.
+        EXPECT_LT(a.bottom(), b.top());
+        EXPECT_TRUE(overlay.area().contains(a));
+        EXPECT_TRUE(overlay.area().contains(b));
+        EXPECT_LE(overlay.area().bottom(), frame.height() - 1);
+    }
 }
 
 TEST_F(KaraokeOverlayTest, LinesTakeTurnsOnTheTwoDisplayLinesAndLeaveAfterTheLast) {

@@ -202,6 +202,58 @@ TEST_F(LyricOverlayTest, LyricTypeDecidesWhichOverlaysAreMade) {
     EXPECT_TRUE(makeLyricOverlays(main, production, audio::kUseBoth, nullptr).empty());
 }
 
+TEST_F(LyricOverlayTest, LrcLineKeepsALineHeightClearOfTheKaraokeLines) {
+    addSong(4, "a");
+    addSong(4, "a");
+    const int lyric = addLyric("a.lrc", "[00:01.00]甜蜜蜜 - 我的电子相册\n", "a");
+    addKaraoke("a.ksc",
+               "karaoke.add('00:01.000', '00:02.000', '甜蜜蜜你笑得甜蜜蜜', '100,100,100,100,100,100,100,100,100');\n"
+               "karaoke.add('00:02.000', '00:04.000', '好像花儿开在春风里', '100,100,100,100,100,100,100,100,100');\n");
+    struct Case {
+        audio::VerticalPlace place;
+        int size;
+        QString choice;
+        bool movesUp;
+    } cases[] = {
+        {audio::VerticalPlace::Bottom, 10, audio::kUseBoth, true},
+        {audio::VerticalPlace::Bottom, 40, audio::kUseBoth, true},
+        {audio::VerticalPlace::Middle, 40, audio::kUseBoth, true},  // 149 points reach down to the karaoke lines
+        {audio::VerticalPlace::Middle, 10, audio::kUseBoth, false},
+        {audio::VerticalPlace::Top, 10, audio::kUseBoth, false},
+        {audio::VerticalPlace::Bottom, 10, audio::kUseLrc, false},  // no karaoke lines: the line stays at the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.place) * 100 + c.size);
+        audio::LyricLook look;
+        look.vertical = c.place;
+        look.size = c.size;
+        audio::storeLyricLook(main.table(kLyrics), lyric, look);
+        auto overlays = makeLyricOverlays(main, production, c.choice, nullptr);
+        auto* lrc = dynamic_cast<LyricOverlay*>(overlays.back().get());
+        ASSERT_NE(lrc, nullptr);
+        auto* karaoke = c.choice == audio::kUseBoth ? dynamic_cast<KaraokeOverlay*>(overlays.front().get()) : nullptr;
+        // Both karaoke lines are up in the first song and still up in the
+        // second, after their song.
+        for (int f = 1; f <= 175; ++f) {
+            for (auto& o : overlays) o->step(f);
+            if (f != 30 && f != 175) continue;
+            const QRect line = lrc->label().rect;
+            ASSERT_FALSE(line.isEmpty()) << f;
+            const QRect unmoved = audio::applyLyricLook(look, lrc->label().text, QSize(1920, 1080)).rect;
+            EXPECT_EQ(line.top() != unmoved.top(), c.movesUp) << f;
+            if (!karaoke) continue;
+            ASSERT_TRUE(karaoke->line('A').base.shown && karaoke->line('B').base.shown) << f;
+            for (const QRect& k : {karaoke->line('A').base.rect, karaoke->line('B').base.rect, karaoke->area()}) {
+                const bool above = line.bottom() + line.height() < k.top();
+                const bool below = line.top() - line.height() > k.bottom();
+                EXPECT_TRUE(above || below) << f << ": " << line.top() << "-" << line.bottom() << " against "
+                                            << k.top() << "-" << k.bottom();
+            }
+            EXPECT_GE(line.top(), 10);
+        }
+    }
+}
+
 TEST_F(LyricOverlayTest, FilesThatCannotBeOpenedAreNamedAndTheirSongsPlayWithoutLines) {
     addSong(2, "a");
     addSong(2, "b");
