@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
-  desktop-file-utils
+  desktop-file-utils xdotool
 )
 
 missing=()
