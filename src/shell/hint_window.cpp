@@ -1,3 +1,4 @@
+#include <array>
 #include "shell/hint_window.h"
 
 #include <QCursor>
@@ -209,7 +210,8 @@ HintWindows::HintWindows(QWidget* parent) {
 HintWindows::~HintWindows() {
     // Windows with a parent may outlive us for a moment; nothing of theirs
     // may call back here.
-    for (HintWindow* w : std::initializer_list<HintWindow*>{text_, items_[0], items_[1], items_[2]}) {
+    const std::array<HintWindow*, 4> windows = {text_.data(), items_[0].data(), items_[1].data(), items_[2].data()};
+    for (HintWindow* w : windows) {
         if (!w) continue;
         w->fader().closeNow();
         w->position = nullptr;

@@ -45,6 +45,7 @@
 #include "shell/message_box.h"
 #include "shell/skin_palette.h"
 #include "shell/skin_segments.h"
+#include "shell/hint_hover.h"
 #include "shell/template_page.h"
 #include "core/working_tree.h"
 #include "production/settings_summary.h"
@@ -298,6 +299,7 @@ void MainWindow::buildWidgets() {
         previewImage_->setStyleSheet(QStringLiteral("background: black;"));
     }
     previewPanel_->hide();
+    installHoverHints(this, hints_);
 
     versionLabel_ = new QLabel(this);
     versionLabel_->setObjectName(QStringLiteral("Label_banbenleixing"));
@@ -603,6 +605,7 @@ void MainWindow::mousePressEvent(QMouseEvent* e) {
     const QPoint pos = e->position().toPoint();
     pressed_ = titleButtonAt(pos);
     if (pressed_ != kNone) {
+        hints_.startFadeOut();
         update();
         return;
     }
@@ -618,11 +621,15 @@ void MainWindow::mouseMoveEvent(QMouseEvent* e) {
         move(e->globalPosition().toPoint() - dragOffset_);
         return;
     }
-    const TitleButton over = titleButtonAt(e->position().toPoint());
-    if (over != hover_) {
-        hover_ = over;
-        update();
-    }
+    hoverTitleButton(titleButtonAt(e->position().toPoint()));
+}
+
+void MainWindow::hoverTitleButton(TitleButton over) {
+    if (over == hover_) return;
+    hover_ = over;
+    if (over == kNone) hints_.startFadeOut();
+    else hints_.showTextHint(titleHintText(static_cast<int>(over)));
+    update();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* e) {
@@ -650,11 +657,6 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* e) {
     applyLayout(mode);
 }
 
-void MainWindow::leaveEvent(QEvent*) {
-    if (hover_ != kNone) {
-        hover_ = kNone;
-        update();
-    }
-}
+void MainWindow::leaveEvent(QEvent*) { hoverTitleButton(kNone); }
 
 }  // namespace kvm

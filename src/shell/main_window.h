@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "shell/dialog_language.h"
+#include "shell/hint_window.h"
 #include "shell/main_layout.h"
 #include "core/work_paths.h"
 #include "photos/crop_geometry.h"
@@ -115,6 +116,8 @@ public:
     std::function<QSize()> screenSize;
 
     QPushButton* commandButton(const QString& caption) const;
+    // The fading hints of the controls, the title buttons and the tiles.
+    HintWindows& hints() { return hints_; }
     // The thumbnail preview panel's picture (the tile panels fill it).
     QLabel* previewImage() const { return previewImage_; }
     QString infoText(const QString& labelName) const;
@@ -174,6 +177,9 @@ private:
     QTimer* summaryTimer_ = nullptr;
     QTimer* exitTimer_ = nullptr;
 
+    void hoverTitleButton(TitleButton over);
+
+    HintWindows hints_{this};
     TitleButton hover_ = kNone;
     TitleButton pressed_ = kNone;
     bool dragging_ = false;

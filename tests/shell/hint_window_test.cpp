@@ -1,3 +1,4 @@
+#include <array>
 #include "shell/hint_window.h"
 
 #include <gtest/gtest.h>
@@ -98,9 +99,9 @@ TEST_F(HintItemsTest, MissingRowsGiveNoLinesAndShowNoHint) {
 
 TEST(HintWindowTest, WindowsNeverTakeFocusMouseOrATaskBarEntry) {
     HintWindows hints;
-    for (HintWindow* w : std::initializer_list<HintWindow*>{
-             &hints.textHint(), &hints.itemHint(HintItem::Photo), &hints.itemHint(HintItem::Music),
-             &hints.itemHint(HintItem::Lyric)}) {
+    const std::array<HintWindow*, 4> windows = {&hints.textHint(), &hints.itemHint(HintItem::Photo),
+                                                &hints.itemHint(HintItem::Music), &hints.itemHint(HintItem::Lyric)};
+    for (HintWindow* w : windows) {
         const Qt::WindowFlags f = w->windowFlags();
         EXPECT_EQ(f & Qt::WindowType_Mask, Qt::ToolTip) << w->objectName().toStdString();
         EXPECT_TRUE(f & Qt::FramelessWindowHint);
