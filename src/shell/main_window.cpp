@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QStandardPaths>
 #include <QTableView>
@@ -27,15 +26,10 @@
 #include "audio/add_music_window.h"
 #include "audio/binding.h"
 #include "audio/binding_windows.h"
-#include "audio/karaoke_rows.h"
 #include "audio/media_export.h"
 #include "audio/lyric_settings_dialog.h"
 #include "audio/media_lists.h"
-#include "production/frame_overlay.h"
-#include "production/lyric_overlays.h"
-#include "audio/lyric_type.h"
-#include "production/lyric_type_dialog.h"
-#include "production/make_output.h"
+#include "production/make_command.h"
 #include "production/production_window.h"
 #include "production/settings_dialogs.h"
 #include "photos/add_photos_window.h"
@@ -84,17 +78,9 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     // One generator for the whole run, seeded once from the clock.
     draws_ = std::make_unique<RandomDraws>(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     chooseOutput = [this](const QString& kind, const QString& format) {
-        QString filter;
-        if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
-        else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
-        else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
-        QFileDialog dialog(this, QStringLiteral("保存相册"), outputFolder_.start(), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-        outputFolder_.remember(dialog.selectedFiles().first());
-        return dialog.selectedFiles().first();
+        const QString chosen = askAlbumOutput(this, outputFolder_.start(), kind, format);
+        outputFolder_.remember(chosen);
+        return chosen;
     };
     choosePhotos = [this] {
         const QStringList files = chooseFiles(this, QStringLiteral("添加相片"),
@@ -465,42 +451,10 @@ void MainWindow::lyricSettingsCommand() {
 }
 
 void MainWindow::makeCommand(const QString& kind) {
-    if (!production_.outputSize || !production_.production) return;
-    if (board_.table(photos::kPhotoTable).count() == 0) {
-        reportMessage(QStringLiteral("没有添加相片文件！"));
-        return;
-    }
-    board_.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
-    if (!production_.outputSize->ask(kind)) return;
-    const QString format = kind == QLatin1String("XLTP") ? production_.outputSize->chosenFormat() : QString();
-    const QString chosen = chooseOutput ? chooseOutput(kind, format) : QString();
-    if (chosen.isEmpty()) return;
-    const MakeOutput output = prepareMakeOutput(board_, paths_, MakeChoice{kind, chosen, format});
-    if (!output.ok()) {
-        reportMessage(output.message);
-        return;
-    }
-    // With songs and karaoke files the user chooses which lyrics to show.
-    QString lyricType = audio::kUseBoth;
-    if (production_.lyricType &&
-        audio::asksLyricType(board_.table(QStringLiteral("ListView_daoru_yinyue")).count(),
-                             board_.table(audio::kKaraokeTable).count()))
-        lyricType = production_.lyricType->ask();
-    production_.production->prepareOverlays = [this, lyricType](std::vector<FrameOverlay*>& overlays) {
-        QStringList problems;
-        lyricOverlays_ = makeLyricOverlays(board_, production_.production->board(), lyricType, &problems);
-        for (auto& o : lyricOverlays_) overlays.push_back(o.get());
-        if (!problems.isEmpty()) reportMessage(problems.join(QLatin1Char('\n')));
-    };
-    ConversionSettings settings;
-    settings.kind = kind;
-    settings.tvSystem = board_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
-    settings.quality = board_.text(QStringLiteral("Edit_huanmian_zhiliang"));
-    settings.photoLength = !production_.albumLength || production_.albumLength->photoLengthChecked();
-    settings.chosenSize = production_.outputSize->chosenSize();
-    const ProductionWindow::Result result = production_.production->make(settings, output.outputPath, output.shownName);
-    lyricOverlays_.clear();
-    if (!result.error.isEmpty()) reportMessage(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
+    runMakeCommand(board_, paths_, kind,
+                   MakeWindows{production_.albumLength, production_.outputSize, production_.production,
+                               production_.lyricType},
+                   chooseOutput, [this](const QString& text) { reportMessage(text); });
 }
 
 void MainWindow::templatePageCommand() {

@@ -25,7 +25,6 @@ namespace kvm {
 namespace audio {
 class LyricSettingsDialog;
 }
-class FrameOverlay;
 class MessageBox;
 class ExitDialog;
 class AddPhotosWindow;
@@ -151,8 +150,6 @@ private:
     AudioWindows audio_;
     QTableView* musicView_ = nullptr;
     QTableView* lyricView_ = nullptr;
-    // The lyric and karaoke overlays of the running production.
-    std::vector<std::unique_ptr<FrameOverlay>> lyricOverlays_;
     std::unique_ptr<DrawSource> draws_;
     TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;

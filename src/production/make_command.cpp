@@ -1,0 +1,76 @@
+#include "production/make_command.h"
+
+#include <QFileDialog>
+
+#include <memory>
+#include <vector>
+
+#include "audio/karaoke_rows.h"
+#include "audio/lyric_type.h"
+#include "core/board.h"
+#include "photos/photo_columns.h"
+#include "production/frame_overlay.h"
+#include "production/lyric_overlays.h"
+#include "production/lyric_type_dialog.h"
+#include "production/make_output.h"
+#include "production/production_window.h"
+#include "production/settings_dialogs.h"
+
+namespace kvm {
+
+void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, const MakeWindows& windows,
+                    const ChooseOutput& chooseOutput, const std::function<void(const QString&)>& report) {
+    if (!windows.outputSize || !windows.production) return;
+    if (main.table(photos::kPhotoTable).count() == 0) {
+        report(QStringLiteral("没有添加相片文件！"));
+        return;
+    }
+    main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
+    if (!windows.outputSize->ask(kind)) return;
+    const QString format = kind == QLatin1String("XLTP") ? windows.outputSize->chosenFormat() : QString();
+    const QString chosen = chooseOutput ? chooseOutput(kind, format) : QString();
+    if (chosen.isEmpty()) return;
+    const MakeOutput output = prepareMakeOutput(main, paths, MakeChoice{kind, chosen, format});
+    if (!output.ok()) {
+        report(output.message);
+        return;
+    }
+    // With songs and karaoke files the user chooses which lyrics to show.
+    QString lyricType = audio::kUseBoth;
+    if (windows.lyricType && audio::asksLyricType(main.table(QStringLiteral("ListView_daoru_yinyue")).count(),
+                                                  main.table(audio::kKaraokeTable).count()))
+        lyricType = windows.lyricType->ask();
+    // The overlays live as long as this production.
+    std::vector<std::unique_ptr<FrameOverlay>> lyricOverlays;
+    windows.production->prepareOverlays = [&](std::vector<FrameOverlay*>& overlays) {
+        QStringList problems;
+        lyricOverlays = makeLyricOverlays(main, windows.production->board(), lyricType, &problems);
+        for (auto& o : lyricOverlays) overlays.push_back(o.get());
+        if (!problems.isEmpty()) report(problems.join(QLatin1Char('\n')));
+    };
+    ConversionSettings settings;
+    settings.kind = kind;
+    settings.tvSystem = main.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
+    settings.quality = main.text(QStringLiteral("Edit_huanmian_zhiliang"));
+    settings.photoLength = !windows.albumLength || windows.albumLength->photoLengthChecked();
+    settings.chosenSize = windows.outputSize->chosenSize();
+    const ProductionWindow::Result result = windows.production->make(settings, output.outputPath, output.shownName);
+    windows.production->prepareOverlays = nullptr;
+    if (!result.error.isEmpty()) report(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
+}
+
+QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format) {
+    QString filter;
+    if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
+    else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
+    else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
+    QFileDialog dialog(parent, QStringLiteral("保存相册"), startFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // An image sequence goes into a new folder; the make command refuses one that exists.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace kvm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kvm {
+
+class AlbumLengthDialog;
+class Board;
+class LyricTypeDialog;
+class OutputSizeDialog;
+class ProductionWindow;
+class WorkPaths;
+
+// The windows a make command ("VCD", "SVCD", "DVD", "AVI", "序列图") goes through.
+struct MakeWindows {
+    AlbumLengthDialog* albumLength = nullptr;
+    OutputSizeDialog* outputSize = nullptr;
+    ProductionWindow* production = nullptr;
+    LyricTypeDialog* lyricType = nullptr;
+};
+
+// Where the album goes: a file name, or for image sequences a new folder;
+// empty when the user cancelled.
+using ChooseOutput = std::function<QString(const QString& kind, const QString& format)>;
+
+// One make command for `kind` ("VCD", "SVCD", "DVD", "AVI" or "XLTP"): checks
+// there are photos, asks for the size and the place, fills the export folders,
+// asks which lyrics to show when there are songs and karaoke files, and makes
+// the album in the production window. Problems go to `report`.
+void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, const MakeWindows& windows,
+                    const ChooseOutput& chooseOutput, const std::function<void(const QString&)>& report);
+
+// The save dialog of a make command, starting in `startFolder`.
+QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format);
+
+}  // namespace kvm
