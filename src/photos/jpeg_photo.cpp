@@ -21,8 +21,9 @@ int orientationFromTiff(const uchar* tiff, size_t size) {
     if (size < 8) return 1;
     const bool little = tiff[0] == 'I' && tiff[1] == 'I';
     if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
-    const quint32 ifd = read32(tiff + 4, little);
-    if (ifd + 2 > size) return 1;
+    // Compared in size_t: an offset near 4 GiB must not wrap past the check.
+    const size_t ifd = read32(tiff + 4, little);
+    if (ifd > size - 2) return 1;
     const quint16 count = read16(tiff + ifd, little);
     for (quint16 i = 0; i < count; ++i) {
         const size_t entry = ifd + 2 + size_t(i) * 12;
@@ -87,6 +88,15 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
         if (error) *error = QStringLiteral("不是可以读取的JPG相片");
         return false;
     }
+    if (w > kMaxPhotoSide || h > kMaxPhotoSide || qint64(w) * h > kMaxPhotoPixels) {
+        qWarning().noquote() << "JPEG declares" << w << "x" << h << "pixels, above the import limit";
+        if (error)
+            *error = QStringLiteral("相片太大（%1 × %2 像素），超过一亿像素或边长超过 %3 像素的相片无法导入")
+                         .arg(w)
+                         .arg(h)
+                         .arg(kMaxPhotoSide);
+        return false;
+    }
     header->stored = QSize(w, h);
     header->orientation = exifOrientation(jpeg);
     header->upright = swapsSides(header->orientation) ? QSize(h, w) : QSize(w, h);
@@ -116,7 +126,7 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
     for (int i = 0; i < count; ++i) {
         const int sw = TJSCALED(header.stored.width(), factors[i]);
         const int sh = TJSCALED(header.stored.height(), factors[i]);
-        if (sw >= want.width() && sh >= want.height() && sw * sh < bestW * bestH) {
+        if (sw >= want.width() && sh >= want.height() && qint64(sw) * sh < qint64(bestW) * bestH) {
             bestW = sw;
             bestH = sh;
         }

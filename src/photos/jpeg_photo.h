@@ -18,7 +18,13 @@ struct PhotoHeader {
     bool cmyk = false;
 };
 
-// Reads the header; false with a reason when the data is not a JPEG.
+// Photos above these are refused from the header, before any pixel memory
+// is asked for: a few bytes can declare a picture of many gigabytes.
+constexpr int kMaxPhotoSide = 30000;
+constexpr qint64 kMaxPhotoPixels = 100'000'000;
+
+// Reads the header; false with a reason when the data is not a JPEG or the
+// photo is larger than the limits above.
 bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error);
 
 // Decodes the photo upright, at the smallest DCT scale whose result is at

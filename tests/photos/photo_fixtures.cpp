@@ -13,8 +13,9 @@ namespace kvm::test {
 
 namespace {
 
-QByteArray exifBlock(int orientation) {
-    QByteArray tiff("II*\0\x08\0\0\0", 8);
+QByteArray exifBlock(int orientation, quint32 ifdOffset = 8) {
+    QByteArray tiff("II*\0", 4);
+    for (int i = 0; i < 4; ++i) tiff += char((ifdOffset >> (8 * i)) & 0xff);
     tiff += QByteArray("\x01\0", 2);                          // one entry
     tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);        // orientation, SHORT, count 1
     tiff += char(orientation);
@@ -67,6 +68,28 @@ QByteArray makeJpeg(QSize size, JpegKind kind, int exifOrientation, QColor left,
         writer.write(kind == JpegKind::Grayscale ? img.convertToFormat(QImage::Format_Grayscale8) : img);
     }
     if (exifOrientation > 1) bytes.insert(2, exifBlock(exifOrientation));
+    return bytes;
+}
+
+QByteArray withExifIfdOffset(const QByteArray& jpeg, quint32 ifdOffset) {
+    QByteArray bytes = jpeg;
+    bytes.insert(2, exifBlock(6, ifdOffset));
+    return bytes;
+}
+
+QByteArray withDeclaredSize(const QByteArray& jpeg, int width, int height) {
+    QByteArray bytes = jpeg;
+    for (qsizetype p = 2; p + 9 < bytes.size();) {
+        const uchar marker = uchar(bytes[p + 1]);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            bytes[p + 5] = char(height >> 8);
+            bytes[p + 6] = char(height & 0xff);
+            bytes[p + 7] = char(width >> 8);
+            bytes[p + 8] = char(width & 0xff);
+            return bytes;
+        }
+        p += 2 + (uchar(bytes[p + 2]) << 8 | uchar(bytes[p + 3]));
+    }
     return bytes;
 }
 

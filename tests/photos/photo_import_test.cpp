@@ -152,6 +152,21 @@ TEST_F(PhotoImportTest, ImportsEveryKindOfJpegAndTurnsAwayBrokenFiles) {
     EXPECT_EQ(window.text(matching::kFirstImport), QStringLiteral("guan"));
 }
 
+TEST_F(PhotoImportTest, BadExifImportsAndHugePhotosAreNamedAsTooLarge) {
+    const QByteArray small = test::makeJpeg({800, 600});
+    const ImportResult r = import({photo(QStringLiteral("badexif.jpg"), test::withExifIfdOffset(small, 0xFFFFFFFFu)),
+                                   photo(QStringLiteral("huge.jpg"), test::withDeclaredSize(small, 60000, 60000)),
+                                   photo(QStringLiteral("wide.jpg"), test::withDeclaredSize(small, 30001, 100))});
+    EXPECT_EQ(r.added, 1);
+    ASSERT_EQ(photos().count(), 1);
+    EXPECT_EQ(photos().cell(0, kName), QStringLiteral("badexif"));
+    EXPECT_EQ(photos().cell(0, kWidth), QStringLiteral("800"));
+    ASSERT_EQ(r.skipped.size(), 2);
+    EXPECT_TRUE(r.skipped[0].startsWith(QStringLiteral("huge.jpg："))) << r.skipped[0].toStdString();
+    EXPECT_TRUE(r.skipped[1].startsWith(QStringLiteral("wide.jpg："))) << r.skipped[1].toStdString();
+    for (const QString& line : r.skipped) EXPECT_TRUE(line.contains(QStringLiteral("相片太大"))) << line.toStdString();
+}
+
 TEST_F(PhotoImportTest, SecondImportAppendsWithoutTouchingEarlierPhotos) {
     import({photo(QStringLiteral("a.jpg"), test::makeJpeg({800, 600})), photo(QStringLiteral("b.jpg"), test::makeJpeg({600, 800}))});
     const QStringList first = photos().row(0);
