@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
     if (mode == QLatin1String("pack")) {
         done = kvm::package::packFile(in, out, depth, &error);
     } else if (mode == QLatin1String("unpack")) {
-        const QString scratch = out + QStringLiteral(".kvm-scratch");
-        done = kvm::package::expandFile(in, scratch, out, depth, &error);
+        done = kvm::package::unpackFile(in, out, depth, &error);
     } else {
         return usage();
     }

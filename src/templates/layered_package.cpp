@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace kvm::package {
 
@@ -22,6 +25,20 @@ bool writeAll(const QString& path, const QByteArray& data, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
         if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Writes beside `path` and renames into place only when every byte is on
+// disk, so a failure or a killed process never leaves a partial file under
+// the final name.
+bool writeWhole(const QString& path, const QByteArray& data, QString* error) {
+    QSaveFile f(path);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        f.cancelWriting();
         return false;
     }
     return true;
@@ -63,26 +80,51 @@ bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error) {
         setError(error, QStringLiteral("layer announces %1 bytes, more than a package may hold").arg(length));
         return false;
     }
-    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
+    // The output grows with what the stream really gives: four bytes must not
+    // be able to ask for hundreds of megabytes. Inflation runs to the end of
+    // the stream (where zlib checks the Adler-32 sum) and stops as soon as it
+    // passes the announced length.
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
         setError(error, QStringLiteral("zlib could not start"));
         return false;
     }
+    constexpr qsizetype kChunk = 256 * 1024;
+    QByteArray out;
     zs.next_in = const_cast<Bytef*>(b + 4);
     zs.avail_in = static_cast<uInt>(layered.size() - 4);
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = length;
     int rc = Z_OK;
-    while (zs.avail_out > 0 && rc == Z_OK) rc = inflate(&zs, Z_NO_FLUSH);
+    while (rc == Z_OK && qsizetype(zs.total_out) <= qsizetype(length)) {
+        const qsizetype have = out.size();
+        // One byte more than announced is enough to see an overlong stream.
+        const qsizetype room = std::min<qsizetype>(kChunk, qsizetype(length) + 1 - qsizetype(zs.total_out));
+        out.resize(have + room);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + have);
+        zs.avail_out = static_cast<uInt>(room);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        out.resize(qsizetype(zs.total_out));
+    }
     const uLong produced = zs.total_out;
+    const uInt left = zs.avail_in;
     inflateEnd(&zs);
+    if (produced > length) {
+        setError(error, QStringLiteral("layer holds more than the %1 bytes it announces").arg(length));
+        return false;
+    }
     if (rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR || rc == Z_NEED_DICT) {
         setError(error, QStringLiteral("damaged zlib data in layer"));
         return false;
     }
-    if (produced < length) {
+    if (rc != Z_STREAM_END) {
         setError(error, QStringLiteral("layer is truncated: %1 of %2 bytes").arg(produced).arg(length));
+        return false;
+    }
+    if (produced != length) {
+        setError(error, QStringLiteral("layer holds %1 bytes but announces %2").arg(produced).arg(length));
+        return false;
+    }
+    if (left != 0) {
+        setError(error, QStringLiteral("%1 stray bytes after the layer's zlib stream").arg(left));
         return false;
     }
     *plain = std::move(out);
@@ -121,18 +163,44 @@ bool expandFile(const QString& source, const QString& scratch, const QString& de
         setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
         return false;
     };
-    if (depth <= 0) return writeAll(destination, data, error) ? true : fail(error ? *error : QString());
+    QString why;
+    if (depth <= 0) return writeWhole(destination, data, &why) ? true : fail(why);
     for (int layer = 1; layer <= depth; ++layer) {
         QByteArray next;
-        QString why;
         if (!unwrapLayer(data, &next, &why))
             return fail(QStringLiteral("layer %1 of %2: %3").arg(layer).arg(depth).arg(why));
-        const QString& target = layer == depth ? destination : scratch;
-        if (!writeAll(target, next, &why)) return fail(why);
-        if (layer < depth && !readAll(scratch, &data, &why)) return fail(why);
+        if (layer == depth) {
+            if (!writeWhole(destination, next, &why)) return fail(why);
+        } else if (!writeAll(scratch, next, &why) || !readAll(scratch, &data, &why)) {
+            return fail(why);
+        }
     }
     QFile::remove(scratch);
     return true;
+}
+
+bool unpackFile(const QString& source, const QString& destination, int depth, QString* error) {
+    const QFileInfo out(destination);
+    if (out.exists() || out.isSymLink()) {
+        if (!out.isFile()) {
+            setError(error, QStringLiteral("%1 is not a regular file; refusing to replace it").arg(destination));
+            return false;
+        }
+        const QFileInfo in(source);
+        if (in.exists() && in.canonicalFilePath() == out.canonicalFilePath()) {
+            setError(error, QStringLiteral("%1 is the input itself; unpack into another file").arg(destination));
+            return false;
+        }
+    }
+    QByteArray data;
+    if (!readAll(source, &data, error)) return false;
+    QByteArray plain;
+    QString why;
+    if (!unwrap(data, depth, &plain, &why)) {
+        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        return false;
+    }
+    return writeWhole(destination, plain, error);
 }
 
 bool packFile(const QString& source, const QString& destination, int depth, QString* error) {

@@ -16,21 +16,30 @@ constexpr int kStockPictureDepth = 14;
 
 // A layer claiming more than this is treated as damaged rather than
 // allocating whatever four bytes ask for.
-constexpr quint32 kMaxLayerSize = 512u * 1024u * 1024u;
+constexpr quint32 kMaxLayerSize = 256u * 1024u * 1024u;
 
 // One layer. Empty input stays empty in both directions.
 QByteArray wrapLayer(const QByteArray& plain);
-// False with a reason on a short header, bad zlib data or a stream that
-// ends before the announced length.
+// A layer is good only when its zlib stream ends exactly at the end of the
+// layer, its checksum matches and it expands to exactly the announced length
+// (at most kMaxLayerSize); anything else is false with a reason. A layer
+// announcing 0 bytes must still carry a valid empty stream.
 bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error);
 
 // Expands `depth` layers through files: layer 1 from `source` into
 // `scratch`, every further layer from `scratch` back into it, the last
 // into `destination`; the scratch file is deleted afterwards. Existing
-// scratch and destination files are deleted first. On failure neither
-// file is left behind.
+// scratch and destination files are deleted first (they are working
+// files). On failure neither file is left behind, and the destination only
+// ever appears whole: it is written beside and renamed into place.
 bool expandFile(const QString& source, const QString& scratch, const QString& destination, int depth,
                 QString* error);
+
+// Expands `depth` layers of a file the user names, for the pack tool. The
+// destination is left as it was until the whole result is written beside it
+// and renamed over it; a destination that exists and is not a regular file,
+// or is the source itself, is refused before anything is read.
+bool unpackFile(const QString& source, const QString& destination, int depth, QString* error);
 
 // Wraps `source` `depth` times into `destination`.
 bool packFile(const QString& source, const QString& destination, int depth, QString* error);

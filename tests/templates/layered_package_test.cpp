@@ -2,7 +2,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include "templates/layered_package.h"
 #include "test_support.h"
@@ -13,6 +17,45 @@ namespace {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray lengthField(quint32 n) {
+    QByteArray b(4, Qt::Uninitialized);
+    for (int i = 0; i < 4; ++i) b[i] = char((n >> (8 * i)) & 0xff);
+    return b;
+}
+
+QByteArray zlibOf(const QByteArray& plain) {
+    uLongf bound = compressBound(uLong(plain.size()));
+    QByteArray out(qsizetype(bound), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(plain.constData()),
+              uLong(plain.size()), Z_DEFAULT_COMPRESSION);
+    out.truncate(qsizetype(bound));
+    return out;
+}
+
+// A zlib stream of `size` zero bytes, made without holding them in memory.
+QByteArray zlibOfZeros(qint64 size) {
+    z_stream zs{};
+    deflateInit(&zs, 1);
+    QByteArray zeros(1 << 20, '\0'), chunk(1 << 16, Qt::Uninitialized), out;
+    for (qint64 left = size; left >= 0;) {
+        const qint64 now = std::min<qint64>(left, zeros.size());
+        zs.next_in = reinterpret_cast<Bytef*>(zeros.data());
+        zs.avail_in = uInt(now);
+        left -= now;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int rc = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            zs.avail_out = uInt(chunk.size());
+            rc = deflate(&zs, flush);
+            out.append(chunk.constData(), chunk.size() - qsizetype(zs.avail_out));
+        } while (zs.avail_out == 0);
+        if (rc == Z_STREAM_END) break;
+    }
+    deflateEnd(&zs);
+    return out;
 }
 }  // namespace
 
@@ -87,6 +130,96 @@ TEST(LayeredPackage, DamagedPackagesFailWithAReasonAndLeaveNothing) {
     }
     QString error;
     EXPECT_FALSE(package::expandFile(pf.path("missing.rar"), pf.path("s"), pf.path("out"), 23, &error));
+}
+
+TEST(LayeredPackage, ALayerIsGoodOnlyWhenItsStreamEndsExactlyAtTheAnnouncedLength) {
+    const QByteArray text("a layer's content, long enough to compress well. a layer's content.");
+    const QByteArray stream = zlibOf(text);
+    QByteArray badSum = stream;
+    badSum[badSum.size() - 1] = char(badSum[badSum.size() - 1] ^ 0x01);  // Adler-32 trailer only
+    struct Case {
+        const char* name;
+        QByteArray layer;
+        bool good;
+    };
+    const Case cases[] = {
+        {"exact", lengthField(quint32(text.size())) + stream, true},
+        {"announced 0, valid empty stream", lengthField(0) + zlibOf(QByteArray()), true},
+        {"four zero bytes", lengthField(0), false},
+        {"four zero bytes then zeros", lengthField(0) + QByteArray(60, '\0'), false},
+        {"announced 0, content in the stream", lengthField(0) + stream, false},
+        {"announced less than the content", lengthField(quint32(text.size() - 5)) + stream, false},
+        {"announced more than the content", lengthField(quint32(text.size() + 5)) + stream, false},
+        {"wrong checksum", lengthField(quint32(text.size())) + badSum, false},
+        {"stream cut before its checksum", lengthField(quint32(text.size())) + stream.left(stream.size() - 4), false},
+        {"bytes after the stream", lengthField(quint32(text.size())) + stream + "xy", false},
+        {"announces 4 GiB - 1", lengthField(0xFFFFFFFFu) + stream, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray plain("untouched");
+        QString error;
+        EXPECT_EQ(package::unwrapLayer(c.layer, &plain, &error), c.good) << error.toStdString();
+        if (c.good) {
+            EXPECT_EQ(plain, c.name == QByteArray("exact") ? text : QByteArray());
+        } else {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(plain, QByteArray("untouched"));
+        }
+    }
+    // A whole package behind four zero bytes is damaged, not an empty file.
+    test::ProgramFolder pf;
+    pf.write("zero.rar", lengthField(0) + package::wrap("[1]\r\nmblx=heng\r\n", 22));
+    QString error;
+    EXPECT_FALSE(package::expandFile(pf.path("zero.rar"), pf.path("s"), pf.path("out"), 23, &error));
+    EXPECT_FALSE(pf.exists("out"));
+}
+
+TEST(LayeredPackage, ALayerAbove256MegabytesIsDamagedEvenWhenItsStreamIsComplete) {
+    const qint64 size = 300ll * 1024 * 1024;
+    const QByteArray layer = lengthField(quint32(size)) + zlibOfZeros(size);
+    QByteArray plain;
+    QString error;
+    EXPECT_FALSE(package::unwrapLayer(layer, &plain, &error));
+    EXPECT_TRUE(plain.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("314572800"))) << error.toStdString();
+}
+
+TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
+    const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
+    test::ProgramFolder pf;
+    const QByteArray content = QByteArray("the unpacked content ").repeated(50);
+    pf.write("pkg.rar", package::wrap(content, 3));
+    QByteArray damaged = package::wrap(content, 3);
+    damaged.chop(3);
+    pf.write("bad.rar", damaged);
+    pf.write("kept.bin", "an earlier file the user keeps");
+    QDir().mkpath(pf.path("folder.bin"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pf.path("pipe.bin")).constData(), 0600), 0);
+    auto unpack = [&](const char* in, const char* out) {
+        QProcess p;
+        p.start(tool, {"unpack", "3", pf.path(in), pf.path(out)});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return p.exitCode();
+    };
+    auto entries = [&] { return QDir(pf.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System); };
+    const QStringList before = entries();
+
+    EXPECT_EQ(unpack("pkg.rar", "pkg.rar"), 1);  // onto its own input
+    EXPECT_EQ(readFile(pf.path("pkg.rar")), package::wrap(content, 3));
+    EXPECT_EQ(unpack("bad.rar", "kept.bin"), 1);  // damaged input: the old file stays
+    EXPECT_EQ(readFile(pf.path("kept.bin")), QByteArray("an earlier file the user keeps"));
+    EXPECT_EQ(unpack("pkg.rar", "folder.bin"), 1);
+    EXPECT_TRUE(QFileInfo(pf.path("folder.bin")).isDir());
+    EXPECT_EQ(unpack("pkg.rar", "pipe.bin"), 1);  // not a regular file: never replaced
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(pf.path("pipe.bin")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(entries(), before);  // no temporary file left behind
+
+    EXPECT_EQ(unpack("pkg.rar", "kept.bin"), 0);
+    EXPECT_EQ(readFile(pf.path("kept.bin")), content);
+    EXPECT_EQ(entries(), before);
 }
 
 TEST(PackTool, RoundTripsAtDepth23AndRejectsDamage) {
