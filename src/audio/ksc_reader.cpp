@@ -5,6 +5,7 @@
 
 #include "core/text_decoding.h"
 #include "audio/clock_text.h"
+#include "audio/lrc_reader.h"
 #include "audio/text_lines.h"
 
 namespace kvm::audio {
@@ -167,11 +168,24 @@ KscFile parseKsc(const QString& text, ChineseScript script) {
 bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QString* error) {
     *file = KscFile();
     QString text;
-    if (!readTextFile(path, &text)) {
-        if (error) *error = QStringLiteral("无法打开卡拉OK歌词文件：%1").arg(QDir::toNativeSeparators(path));
-        return false;
+    switch (readTextFile(path, kMaxLyricFileBytes, &text)) {
+        case TextFileRead::CannotOpen:
+            if (error) *error = QStringLiteral("无法打开卡拉OK歌词文件：%1").arg(QDir::toNativeSeparators(path));
+            return false;
+        case TextFileRead::TooLarge:
+            if (error)
+                *error = QStringLiteral("卡拉OK歌词文件太大（超过 4 MB），没有读取：%1").arg(QDir::toNativeSeparators(path));
+            return false;
+        case TextFileRead::Ok:
+            break;
     }
     *file = parseKsc(text, script);
+    if (file->lines.empty() && file->skipped.empty()) {
+        if (error)
+            *error = QStringLiteral("卡拉OK歌词文件 %1 中没有卡拉OK歌词行（空文件或无法识别的内容）")
+                         .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
     return true;
 }
 

@@ -53,8 +53,9 @@ struct KscFile {
 // duration entry is skipped and listed. There is no limit on lines or units.
 KscFile parseKsc(const QString& text, ChineseScript script);
 
-// Reads a KSC file in UTF-8 or GB18030; false, with a message naming it,
-// when it cannot be opened.
+// Reads a KSC file in UTF-8, UTF-16 with a BOM or GB18030; false, with a
+// message naming it, when it cannot be opened, is larger than
+// kMaxLyricFileBytes, or holds no "karaoke.add" line at all.
 bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QString* error);
 
 // One message for the user about the skipped lines of a file, naming the file

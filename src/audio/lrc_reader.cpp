@@ -92,12 +92,23 @@ LrcTable parseLrc(const QString& text) {
 bool readLrcFile(const QString& path, LrcTable* table, QString* error) {
     table->clear();
     QString text;
-    if (!readTextFile(path, &text)) {
-        if (error) *error = QStringLiteral("无法打开歌词文件：%1").arg(QDir::toNativeSeparators(path));
-        return false;
+    switch (readTextFile(path, kMaxLyricFileBytes, &text)) {
+        case TextFileRead::CannotOpen:
+            if (error) *error = QStringLiteral("无法打开歌词文件：%1").arg(QDir::toNativeSeparators(path));
+            return false;
+        case TextFileRead::TooLarge:
+            if (error) *error = QStringLiteral("歌词文件太大（超过 4 MB），没有读取：%1").arg(QDir::toNativeSeparators(path));
+            return false;
+        case TextFileRead::Ok:
+            break;
     }
     *table = parseLrc(text);
     return true;
+}
+
+QString lrcEmptyMessage(const QString& path, const LrcTable& table) {
+    if (table.size() > 1) return QString();
+    return QStringLiteral("歌词文件 %1 中没有可以显示的歌词（空文件或无法识别的内容）").arg(QDir::toNativeSeparators(path));
 }
 
 std::optional<QString> lookupLyric(const LrcTable& table, const QString& key) {

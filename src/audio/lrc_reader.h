@@ -33,9 +33,18 @@ inline const QString kTimedLyricTable = QStringLiteral("ListView_LRC_3");
 // ti/ar/al/by become tags. Lines that fit no rule are dropped silently.
 LrcTable parseLrc(const QString& text);
 
-// Reads an LRC file in UTF-8 (with or without BOM) or GB18030. When the file
-// cannot be opened the table is empty and `error` names the file.
+// Lyric files larger than this are refused unread: real ones are a few
+// kilobytes, and the readers and the production keep whole files in memory.
+constexpr qint64 kMaxLyricFileBytes = 4 * 1024 * 1024;
+
+// Reads an LRC file in UTF-8 (with or without BOM), UTF-16 with a BOM or
+// GB18030. When the file cannot be opened or is larger than
+// kMaxLyricFileBytes the table is empty and `error` names the file.
 bool readLrcFile(const QString& path, LrcTable* table, QString* error);
+
+// A message naming the file when its table holds nothing but the start row
+// (an empty file, or text no rule reads); empty otherwise.
+QString lrcEmptyMessage(const QString& path, const LrcTable& table);
 
 // Lyric lookup for a play-time key "mm:ss": the text of the first row, from
 // the top, whose stamp begins with the key, letter case ignored; nothing

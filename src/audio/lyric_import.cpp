@@ -49,6 +49,10 @@ MediaImportResult LyricImport::run(const QStringList& files) {
         } else if (!readLrcFile(file, &lines, &error)) {
             result.skipped << error;
         } else {
+            // An empty file stays in the album as before, but the user hears
+            // why its song will show no words.
+            const QString empty = lrcEmptyMessage(file, lines);
+            if (!empty.isEmpty()) result.problems << empty;
             lyrics.addRow(lyricRowCells(lyrics.count() + 1, file));
             ++result.added;
         }

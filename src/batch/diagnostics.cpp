@@ -62,6 +62,8 @@ int dumpLrc(const QString& path, const QStringList& lookups, FILE* out, FILE* er
         std::fprintf(err, "kalvimo-batch: %s\n", error.toUtf8().constData());
         return 1;
     }
+    const QString empty = audio::lrcEmptyMessage(path, table);
+    if (!empty.isEmpty()) std::fprintf(err, "kalvimo-batch: %s\n", empty.toUtf8().constData());
     for (const audio::LrcRow& row : table) line(out, {row.stamp, row.text});
     for (const QString& key : lookups) {
         const auto found = audio::lookupLyric(table, key);

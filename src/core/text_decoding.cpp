@@ -6,6 +6,13 @@
 namespace kvm {
 
 QString decodeText(const QByteArray& bytes) {
+    // Windows editors save "Unicode" text as UTF-16 with a mark; read as
+    // UTF-8 or GB18030 it would be NULs between the characters.
+    const bool utf16le = bytes.startsWith("\xFF\xFE");
+    if (utf16le || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(utf16le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     {
@@ -23,6 +30,18 @@ bool readTextFile(const QString& path, QString* text) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     *text = decodeText(f.readAll());
     return true;
+}
+
+TextFileRead readTextFile(const QString& path, qint64 maxBytes, QString* text) {
+    text->clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return TextFileRead::CannotOpen;
+    // Reading one byte past the limit tells a file at the limit from a larger
+    // one without trusting the size the file system reports.
+    const QByteArray bytes = f.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) return TextFileRead::TooLarge;
+    *text = decodeText(bytes);
+    return TextFileRead::Ok;
 }
 
 }  // namespace kvm

@@ -5,12 +5,19 @@
 
 namespace kvm {
 
-// Text files reach us from users in two encodings: UTF-8 (with or without a
-// byte-order mark) and the Chinese legacy code page. Valid UTF-8 wins;
-// anything else is read as GB18030, which never fails.
+// Text files reach us from users in UTF-8 (with or without a byte-order
+// mark), UTF-16 with a byte-order mark (LE or BE) and the Chinese legacy code
+// page. A UTF-16 mark decides; otherwise valid UTF-8 wins and anything else
+// is read as GB18030, which never fails.
 QString decodeText(const QByteArray& bytes);
 
 // Reads a whole file and decodes it; false when the file cannot be read.
 bool readTextFile(const QString& path, QString* text);
+
+enum class TextFileRead { Ok, CannotOpen, TooLarge };
+
+// As above, but a file of more than `maxBytes` is not decoded (TooLarge,
+// `text` empty); no more than maxBytes + 1 bytes are read.
+TextFileRead readTextFile(const QString& path, qint64 maxBytes, QString* text);
 
 }  // namespace kvm

@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "audio/chinese_script.h"
 #include "audio/ksc_tables.h"
+#include "audio/lrc_reader.h"
 #include "test_support.h"
 
 namespace kvm::audio {
@@ -179,7 +180,9 @@ TEST(KscReader, ReadsFilesInEveryEncodingAndNamesOnesItCannotOpen) {
     QStringEncoder gb("GB18030");
     folder.write(QStringLiteral("gb.ksc"), gb.encode(text));
     folder.write(QStringLiteral("bom.ksc"), "\xEF\xBB\xBF" + text.toUtf8());
-    for (const char* name : {"gb.ksc", "bom.ksc"}) {
+    folder.write(QStringLiteral("utf16le.ksc"), QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text));
+    folder.write(QStringLiteral("utf16be.ksc"), QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text));
+    for (const char* name : {"gb.ksc", "bom.ksc", "utf16le.ksc", "utf16be.ksc"}) {
         SCOPED_TRACE(name);
         KscFile file;
         QString error;
@@ -191,6 +194,27 @@ TEST(KscReader, ReadsFilesInEveryEncodingAndNamesOnesItCannotOpen) {
     QString error;
     EXPECT_FALSE(readKscFile(folder.path(QStringLiteral("没有.ksc")), ChineseScript::Simplified, &file, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("没有.ksc"))) << error.toStdString();
+}
+
+TEST(KscReader, RefusesFilesAbove4MegabytesAndFilesWithoutKaraokeLinesByName) {
+    test::ProgramFolder folder;
+    const QByteArray line = kscLine("00:01.000", "00:02.000", "啊", "1000").toUtf8() + "\n";
+    folder.write(QStringLiteral("limit.ksc"), line + QByteArray(int(kMaxLyricFileBytes) - line.size(), ' '));
+    folder.write(QStringLiteral("大.ksc"), line + QByteArray(int(kMaxLyricFileBytes) - line.size() + 1, ' '));
+    // A UTF-16 file without its mark still reads as nothing: it must be named.
+    folder.write(QStringLiteral("空.ksc"), QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(line)));
+    folder.write(QStringLiteral("零.ksc"), QByteArray());
+    KscFile file;
+    QString error;
+    ASSERT_TRUE(readKscFile(folder.path(QStringLiteral("limit.ksc")), ChineseScript::Simplified, &file, &error));
+    EXPECT_EQ(file.lines.size(), 1u);
+    for (const char* name : {"大.ksc", "空.ksc", "零.ksc"}) {
+        SCOPED_TRACE(name);
+        error.clear();
+        EXPECT_FALSE(readKscFile(folder.path(QString::fromUtf8(name)), ChineseScript::Simplified, &file, &error));
+        EXPECT_TRUE(file.lines.empty());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(name))) << error.toStdString();
+    }
 }
 
 TEST(KscTables, LineTableKeyListsAndUnitGrids) {

@@ -106,8 +106,10 @@ TEST(LrcReader, ReadsFilesInEveryEncodingAndNamesOnesItCannotOpen) {
     folder.write(QStringLiteral("gb.lrc"), gb.encode(text));
     folder.write(QStringLiteral("utf8.lrc"), text.toUtf8());
     folder.write(QStringLiteral("bom.lrc"), "\xEF\xBB\xBF" + text.toUtf8());
+    folder.write(QStringLiteral("utf16le.lrc"), QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom).encode(text));
+    folder.write(QStringLiteral("utf16be.lrc"), QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text));
     const LrcTable expected = withStart({{"00:04.80", "翻开那一本旧相册"}, {"ti", "甜蜜蜜"}});
-    for (const char* name : {"gb.lrc", "utf8.lrc", "bom.lrc"}) {
+    for (const char* name : {"gb.lrc", "utf8.lrc", "bom.lrc", "utf16le.lrc", "utf16be.lrc"}) {
         SCOPED_TRACE(name);
         LrcTable table;
         QString error;
@@ -119,6 +121,28 @@ TEST(LrcReader, ReadsFilesInEveryEncodingAndNamesOnesItCannotOpen) {
     EXPECT_FALSE(readLrcFile(folder.path(QStringLiteral("不在.lrc")), &table, &error));
     EXPECT_TRUE(table.empty());
     EXPECT_TRUE(error.contains(QStringLiteral("不在.lrc"))) << error.toStdString();
+}
+
+TEST(LrcReader, FilesAbove4MegabytesAreRefusedByNameAndEmptyOnesAreNamed) {
+    test::ProgramFolder folder;
+    const QByteArray stamp("[00:01.00]");
+    folder.write(QStringLiteral("limit.lrc"), stamp + QByteArray(int(kMaxLyricFileBytes) - stamp.size(), 'a'));
+    folder.write(QStringLiteral("大.lrc"), stamp + QByteArray(int(kMaxLyricFileBytes) - stamp.size() + 1, 'a'));
+    LrcTable table;
+    QString error;
+    ASSERT_TRUE(readLrcFile(folder.path(QStringLiteral("limit.lrc")), &table, &error)) << error.toStdString();
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_TRUE(lrcEmptyMessage(QStringLiteral("limit.lrc"), table).isEmpty());
+    EXPECT_FALSE(readLrcFile(folder.path(QStringLiteral("大.lrc")), &table, &error));
+    EXPECT_TRUE(table.empty());
+    EXPECT_TRUE(error.contains(QStringLiteral("大.lrc")) && error.contains(QStringLiteral("太大"))) << error.toStdString();
+
+    for (const QByteArray& nothing : {QByteArray(), QByteArray("\xFF\xFE", 2), QByteArray("just words\n")}) {
+        SCOPED_TRACE(nothing.toHex().toStdString());
+        folder.write(QStringLiteral("空.lrc"), nothing);
+        ASSERT_TRUE(readLrcFile(folder.path(QStringLiteral("空.lrc")), &table, &error));
+        EXPECT_TRUE(lrcEmptyMessage(folder.path(QStringLiteral("空.lrc")), table).contains(QStringLiteral("空.lrc")));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProgressBar>
+#include <QStringEncoder>
 
 #include "core/board.h"
 #include "core/main_board.h"
@@ -76,6 +77,26 @@ TEST_F(LyricImportTest, AddsRowsWithTheDefaultLookAndNamesFilesThatCannotBeRead)
     EXPECT_TRUE(result.message().contains(QStringLiteral("missing.lrc")));
     EXPECT_TRUE(result.message().contains(QStringLiteral("folder.lrc")));
     EXPECT_FALSE(result.message().contains(QStringLiteral("甜蜜蜜")));
+}
+
+TEST_F(LyricImportTest, OversizedFilesAreLeftOutAndEmptyOnesNamedWhileTheRestGoesIn) {
+    const QString big = lyricFile(QStringLiteral("in/大.lrc"), QByteArray("[00:01.00]") + QByteArray(4 * 1024 * 1024, 'a'));
+    const QString wide = lyricFile(QStringLiteral("in/wide.lrc"),
+                                   QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)
+                                       .encode(QStringLiteral("[00:01.00]翻开那一本旧相册\r\n")));
+    const QString empty = lyricFile(QStringLiteral("in/空.lrc"), QByteArray("\xFE\xFF", 2));
+    const QString plain = lyricFile(QStringLiteral("in/plain.lrc"));
+    const MediaImportResult result = import({big, wide, empty, plain});
+
+    const Table& lyrics = main.table(kLyricTable);
+    ASSERT_EQ(lyrics.count(), 3);
+    EXPECT_EQ(lyrics.cell(0, kLyricName), QStringLiteral("wide"));
+    EXPECT_EQ(lyrics.cell(2, kLyricName), QStringLiteral("plain"));
+    ASSERT_EQ(result.skipped.size(), 1);
+    EXPECT_TRUE(result.skipped[0].contains(QStringLiteral("大.lrc")) && result.skipped[0].contains(QStringLiteral("太大")))
+        << result.skipped[0].toStdString();
+    ASSERT_EQ(result.problems.size(), 1) << result.message().toStdString();
+    EXPECT_TRUE(result.problems[0].contains(QStringLiteral("空.lrc"))) << result.problems[0].toStdString();
 }
 
 TEST_F(LyricImportTest, TilesReplaceOlderHiddenOnesForEveryRow) {

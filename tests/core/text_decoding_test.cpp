@@ -17,6 +17,16 @@ TEST(TextDecoding, Utf8WithAndWithoutMarkAndGb18030) {
     EXPECT_EQ(decodeText(legacy), text);
 }
 
+TEST(TextDecoding, Utf16WithAMarkInEitherByteOrder) {
+    const QString text = QStringLiteral("[00:01.00]翻开那一本旧相册 😀\r\n");
+    for (auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        SCOPED_TRACE(int(encoding));
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        EXPECT_EQ(decodeText(encoder.encode(text)), text);
+    }
+    EXPECT_EQ(decodeText(QByteArray("\xFF\xFE", 2)), QString());
+}
+
 TEST(IniFile, SectionsKeysAndOddLines) {
     const IniFile ini = IniFile::parse(QStringLiteral(
         "; comment\r\n[l_x_w_j_s_y]\r\nl_x_w_j_s_y = kvm2017 \r\n\r\n[1]\r\nMBLX=a=b\r\nxpkd=|0|\r\nnoequals\r\n"));
