@@ -6,7 +6,7 @@ QString usage() {
     return QStringLiteral(
         "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
-        "                     [--keep-working-folders] [--verbose]\n"
+        "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
         "                     [--kind VCD|SVCD|DVD|AVI|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
@@ -21,6 +21,8 @@ QString usage() {
         "  --size WxH            output size, one of the sizes the kind and quality give (default: the kind's default)\n"
         "  --keep-working-folders  leave the working folders in place at the end, for a look inside\n"
         "  --verbose             FFmpeg's own messages to the terminal instead of the conversion log\n"
+        "  --write-frame-file    also write each frame to the frame file smxcwjj/tp_load/tp_load_1.rar, a JPEG\n"
+        "                        (the encoder takes the frames in memory; keep it with --keep-working-folders)\n"
         "  --out PATH            the album file; for XLTP a new folder\n"
         "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
         "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
@@ -133,6 +135,9 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             list = nullptr;
         } else if (a == QLatin1String("--verbose")) {
             options->verbose = true;
+            list = nullptr;
+        } else if (a == QLatin1String("--write-frame-file")) {
+            options->writeFrameFile = true;
             list = nullptr;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option %1").arg(a);

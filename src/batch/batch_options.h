@@ -26,6 +26,8 @@ struct Options {
     bool keepWorkingFolders = false;
     // FFmpeg's own messages to the terminal instead of the conversion log.
     bool verbose = false;
+    // Each frame also goes to its frame file on disk, for inspection.
+    bool writeFrameFile = false;
     // Making an album (when --kind is given):
     QString kind;      // "VCD", "SVCD", "DVD", "AVI" or "XLTP"
     QString format = QStringLiteral("JPG");

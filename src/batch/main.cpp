@@ -81,6 +81,7 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
         for (const QString& p : problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(p));
     };
     kvm::ProductionRun run(main, production, paths, hooks);
+    run.writeFrameFile = options.writeFrameFile;
     if (!run.run(settings, output.outputPath)) {
         std::fprintf(stderr, "kalvimo-batch: the album was not made: %s\n", qPrintable(run.error()));
         return 1;

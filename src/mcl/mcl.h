@@ -5,10 +5,13 @@
 // AVI, or a numbered image sequence), on FFmpeg's libraries.
 //
 // The caller owns the frames: for every video entry the layer asks the video
-// source callback for a file name, reads that file, encodes it and then calls
-// the video callback, in which the caller may rewrite the file for the next
-// entry. Music files are asked for the same way. Everything, callbacks
-// included, runs on the thread that calls MclConvert.
+// source callback for a file name, reads that file, hands it to the encoder
+// and then calls the video callback, in which the caller may rewrite the file
+// for the next entry, or give the layer that entry's picture in memory with
+// MclVideoSetFramePixels instead. Music files are asked for the same way.
+// Every callback runs on the thread that calls MclConvert; the video encoder
+// and the writing of its packets run on a thread of their own, a few entries
+// behind, so that the caller makes the next picture while one is encoded.
 //
 // Booleans are passed and returned as -1 (true) and 0 (false). Functions that
 // fail set the thread's last error (MclGetError / MclGetErrorStr). Paths are
@@ -122,6 +125,16 @@ int MclSetLibraryLog(MclLibraryLogFunc func, void* user);
 int MclSetLibraryLogDefault();
 
 int MclSourceSetFile(MclSource source, const char* path);
+
+// Gives the layer the picture of the frame file `path` in memory: the next
+// video entry that names exactly `path` takes these pixels instead of reading
+// the file, once; entries after it read the file again unless pixels are
+// given anew. `pixels` are 32-bit 0xffRRGGBB pixels (QImage::Format_RGB32),
+// `stride` bytes per row; they are copied before the call returns. Call it
+// on the thread that calls MclConvert, before the conversion or from its
+// callbacks; pixels not taken are dropped when MclConvert returns.
+int MclVideoSetFramePixels(MclHandle handle, const char* path, const unsigned char* pixels, int width, int height,
+                           int stride);
 int MclSourceFinished(MclSource source);
 
 // Output kind. Without a preset the output file name's extension decides:

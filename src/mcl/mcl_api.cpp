@@ -5,6 +5,10 @@
 #include "mcl/mcl_error.h"
 #include "mcl/mcl_handle.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 namespace kvm {
 
 namespace {
@@ -22,6 +26,12 @@ int assign(MclCallback<Func>& slot, Func func, void* user) {
 }
 
 }  // namespace
+
+MclConversion::~MclConversion() {
+    framePixels.reset();
+    // Buffers still out (none once MclConvert has returned) keep the pool alive.
+    av_buffer_pool_uninit(&pixelPool);
+}
 
 MclHandle MclCreate() { return new MclConversion(); }
 
@@ -130,8 +140,48 @@ int MclConvert(MclHandle h) {
     const bool done = mcl::runConversion(*h);
     h->ended = MclConversion::Clock::now();
     h->converting = false;
+    h->framePixels.reset();
+    h->framePixelsPath.clear();
     if (h->freeWhenDone) delete h;
     return done ? kMclTrue : kMclFalse;
+}
+
+int MclVideoSetFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
+                           int stride) {
+    if (!h) return argumentError("The conversion handle");
+    if (!path) return argumentError("The frame file name");
+    if (!pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width * 4) {
+        mcl::setLastError(kMclErrorArgument, "Unusable frame pixels of " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + ", " + std::to_string(stride) +
+                                                 " bytes per row");
+        return kMclFalse;
+    }
+    // Rows aligned for swscale's vector code, which may also read a little
+    // past the end of a row.
+    const int linesize = FFALIGN(width * 4, 64);
+    const int size = linesize * height + 64;
+    if (!h->pixelPool || h->pixelPoolSize != size) {
+        av_buffer_pool_uninit(&h->pixelPool);
+        h->pixelPool = av_buffer_pool_init(size_t(size), nullptr);
+        h->pixelPoolSize = size;
+    }
+    mcl::FramePtr frame = mcl::makeFrame();
+    AVBufferRef* buffer = h->pixelPool && frame ? av_buffer_pool_get(h->pixelPool) : nullptr;
+    if (!buffer) {
+        mcl::setLastError(kMclErrorEncoder, "Out of memory for a picture");
+        return kMclFalse;
+    }
+    frame->buf[0] = buffer;
+    frame->data[0] = buffer->data;
+    frame->linesize[0] = linesize;
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_RGB32;
+    frame->color_range = AVCOL_RANGE_JPEG;
+    av_image_copy_plane(frame->data[0], linesize, pixels, stride, width * 4, height);
+    h->framePixelsPath = path;
+    h->framePixels = std::move(frame);
+    return kMclTrue;
 }
 
 int MclAbort(MclHandle h) {

@@ -4,6 +4,7 @@
 #include "mcl/mcl_image_sequence.h"
 #include "mcl/mcl_muxer.h"
 #include "mcl/mcl_video_encoder.h"
+#include "mcl/mcl_video_pipeline.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -11,6 +12,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace kvm::mcl {
@@ -29,6 +31,7 @@ public:
 private:
     bool prepare(Size* encoded);
     bool openOutput(Size encoded);
+    void startPipeline();
     bool writeVideo(int index);
     bool finish();
 
@@ -64,6 +67,10 @@ private:
     std::unique_ptr<AudioTrack> audio_;
     std::unique_ptr<Muxer> muxer_;
     std::unique_ptr<ImageSequence> images_;
+    // The video encoder runs on the pipeline's thread while this one reads
+    // the next entry; the sound is encoded here, so both write to the muxer.
+    std::unique_ptr<VideoPipeline> pipeline_;
+    std::mutex muxerMutex_;
     int videoStream_ = -1;
     int audioStream_ = -1;
     int64_t outputFrames_ = 0;
@@ -77,6 +84,7 @@ bool Job::run() {
     if (!prepare(&encoded)) return false;
     if (!hasVideo_ && !audio_) return true;  // nothing to convert, nothing written
     if (!openOutput(encoded)) return false;
+    if (hasVideo_) startPipeline();
 
     for (int index = 0; hasVideo_;) {
         if (!writeVideo(index)) break;
@@ -162,11 +170,17 @@ bool Job::openOutput(Size encoded) {
     return muxer_->writeHeader(&f) || failed(f);
 }
 
+void Job::startPipeline() {
+    pipeline_ = std::make_unique<VideoPipeline>([this](const AVFrame* picture, int64_t copies, Failure* f) {
+        const auto sink = [this](AVPacket* p, Failure* out) { return writeVideoPacket(p, out); };
+        return video_.encode(picture, copies, sink, f);
+    });
+}
+
 bool Job::writeVideo(int index) {
     const int64_t target = outputFramesFor(index + 1, profile_.video.frameRate, h_.keepDuration);
     Failure f;
-    const auto sink = [this](AVPacket* p, Failure* out) { return writeVideoPacket(p, out); };
-    if (!video_.encode(picture_.get(), target - outputFrames_, sink, &f)) return failed(f);
+    if (target > outputFrames_ && !pipeline_->push(picture_.get(), target - outputFrames_, &f)) return failed(f);
     outputFrames_ = target;
     if (audio_) {
         const auto audioSink = [this](AVPacket* p, Failure* out) { return writeAudioPacket(p, out); };
@@ -177,6 +191,9 @@ bool Job::writeVideo(int index) {
 
 bool Job::finish() {
     Failure f;
+    // A stop still encodes the few queued entries, which the sound already
+    // covers; after a failure of the output they are dropped.
+    if (pipeline_ && !pipeline_->finish(!broken_, &f)) failed(f);
     if (!broken_ && hasVideo_) {
         const auto sink = [this](AVPacket* p, Failure* out) { return writeVideoPacket(p, out); };
         if (!video_.flush(sink, &f)) failed(f);
@@ -206,6 +223,14 @@ std::optional<std::string> Job::ask(const MclCallback<MclSourceFunc>& source, in
 
 bool Job::readPicture(int index, const std::string& path) {
     Failure f;
+    if (h_.framePixels && h_.framePixelsPath == path) {
+        av_frame_unref(incoming_.get());
+        av_frame_move_ref(incoming_.get(), h_.framePixels.get());
+        h_.framePixels.reset();
+        std::swap(picture_, incoming_);
+        havePicture_ = true;
+        return true;
+    }
     if (reader_.read(path, incoming_.get(), &f)) {
         std::swap(picture_, incoming_);
         havePicture_ = true;
@@ -272,10 +297,12 @@ int64_t Job::videoSamples() const {
 
 bool Job::writeVideoPacket(AVPacket* packet, Failure* failure) {
     if (images_) return images_->write(packet, failure);
+    std::lock_guard<std::mutex> lock(muxerMutex_);
     return muxer_->write(packet, videoStream_, video_.context()->time_base, failure);
 }
 
 bool Job::writeAudioPacket(AVPacket* packet, Failure* failure) {
+    std::lock_guard<std::mutex> lock(muxerMutex_);
     return muxer_->write(packet, audioStream_, audio_->context()->time_base, failure);
 }
 

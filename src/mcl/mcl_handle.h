@@ -3,6 +3,7 @@
 // The objects behind the layer's handles.
 
 #include "mcl/mcl.h"
+#include "mcl/mcl_ffmpeg.h"
 #include "mcl/mcl_profile.h"
 
 #include <atomic>
@@ -30,6 +31,11 @@ struct MclCallback {
 };
 
 struct MclConversion {
+    MclConversion() = default;
+    ~MclConversion();
+    MclConversion(const MclConversion&) = delete;
+    MclConversion& operator=(const MclConversion&) = delete;
+
     MclCallback<MclSourceFunc> videoSource;
     MclCallback<MclVideoFunc> video;
     MclCallback<MclSourceFunc> audioSource;
@@ -56,6 +62,14 @@ struct MclConversion {
     Clock::time_point ended{};
     std::atomic<long long> framesDone{0};
     std::atomic<long long> samplesRead{0};
+
+    // A picture given in memory for the next entry that names its file.
+    std::string framePixelsPath;
+    mcl::FramePtr framePixels;
+    // Buffers of such pictures come back here once encoded: the same few
+    // are used over and over instead of fresh pages for every frame.
+    AVBufferPool* pixelPool = nullptr;
+    int pixelPoolSize = 0;
 };
 
 namespace mcl {

@@ -45,7 +45,14 @@ bool Scaler::setUp(const Shape& s) {
     av_opt_set_int(c, "dsth", s.dstH, 0);
     av_opt_set_int(c, "dst_format", s.dstFormat, 0);
     av_opt_set_int(c, "dst_range", s.dstFull, 0);
-    av_opt_set_int(c, "sws_flags", resize ? SWS_BICUBIC : SWS_POINT, 0);
+    // Same-size RGB to 4:2:0 still halves the colour both ways: point
+    // sampling would take every other pixel's colour and let thin coloured
+    // lines (text rims) flicker in and out, where averaging keeps them.
+    const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(AVPixelFormat(s.srcFormat));
+    const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(AVPixelFormat(s.dstFormat));
+    const bool halvesColour = from && to && (from->flags & AV_PIX_FMT_FLAG_RGB) && !(to->flags & AV_PIX_FMT_FLAG_RGB) &&
+                              (to->log2_chroma_w > 0 || to->log2_chroma_h > 0);
+    av_opt_set_int(c, "sws_flags", resize ? SWS_BICUBIC : halvesColour ? SWS_BILINEAR : SWS_POINT, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) {
         ctx_.reset();
         return false;

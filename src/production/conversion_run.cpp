@@ -186,6 +186,13 @@ void ConversionRun::takeLibraryLines() {
     for (const QString& line : lines) addLine(line);
 }
 
+bool ConversionRun::setFramePicture(const QString& path, const QImage& frame) {
+    if (!converting_ || !handle_ || frame.isNull()) return false;
+    const QImage pixels = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    return MclVideoSetFramePixels(handle_, QFile::encodeName(path).constData(), pixels.constBits(), pixels.width(),
+                                  pixels.height(), int(pixels.bytesPerLine())) == kMclTrue;
+}
+
 void ConversionRun::abort() {
     if (converting_ && handle_) MclAbort(handle_);
 }

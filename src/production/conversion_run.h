@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -86,6 +87,10 @@ public:
     QString error() const { return error_; }
 
     const ProductionLog& log() const { return log_; }
+    // Gives the running conversion the next frame of the frame file `path`
+    // in memory; false when no conversion runs or the layer refuses it (the
+    // frame must then go into the file).
+    bool setFramePicture(const QString& path, const QImage& frame);
     // Adds a line of the album's own (why a frame failed) to the log.
     void note(const QString& line) { addLine(line); }
     long long totalFrames() const { return totalFrames_; }

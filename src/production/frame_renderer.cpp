@@ -159,10 +159,13 @@ bool FrameRenderer::renderFrame() {
     if (pump) pump();
     player_->setFrameNum(production_.number(kFrameCounter));
     compose();
-    // The frame goes straight to the JPEG the encoder reads. A bitmap copy
-    // of every frame (tp_load_1_1) is read by nothing and would cost about
-    // 40 ms of disk writes per frame, more than the whole frame may take.
-    if (!writeJpeg(composite_, frameFile())) return false;
+    // The frame reaches the encoder in memory: writing and reading back a
+    // JPEG would cost time and one more generation of JPEG loss. The file
+    // is written only when nobody takes the frame, or for inspection. A
+    // bitmap copy of every frame (tp_load_1_1) is read by nothing and would
+    // cost about 40 ms of disk writes per frame.
+    const bool handed = handFrame && handFrame(frameFile(), composite_);
+    if ((!handed || writeFrameFile) && !writeJpeg(composite_, frameFile())) return false;
     if (pump) pump();
     const int frame = production_.number(kFrameCounter) + 1;
     production_.setNumber(kFrameCounter, frame);

@@ -57,6 +57,12 @@ public:
     std::function<void()> pump;
     // Longest wait for a template's pictures.
     int loadTimeoutMs = 15000;
+    // Takes a composed frame in memory as the content of its frame file;
+    // false when it cannot, and the frame is written to the file instead.
+    std::function<bool(const QString& path, const QImage& frame)> handFrame;
+    // Writes the frame file even when the frame went over in memory, so it
+    // can be looked at.
+    bool writeFrameFile = false;
 
     const QImage& composite() const { return composite_; }
 

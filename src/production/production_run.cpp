@@ -1,6 +1,7 @@
 #include "production/production_run.h"
 
 #include <QDebug>
+#include <QImage>
 
 #include "core/board.h"
 #include "production/frame_renderer.h"
@@ -42,6 +43,10 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     framesRendered_ = 0;
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
     renderer_->pump = hooks_.pump;
+    renderer_->handFrame = [this](const QString& path, const QImage& frame) {
+        return conversion_.setFramePicture(path, frame);
+    };
+    renderer_->writeFrameFile = writeFrameFile;
     renderer_->progressStep = hooks_.progressStep;
     // Half the bar is building the video list, half rendering the frames.
     renderer_->budgetKnown = [this](int budget) {

@@ -49,6 +49,10 @@ public:
     // Frames rendered for the encoder so far in this run.
     int framesRendered() const { return framesRendered_; }
 
+    // Writes each frame to its frame file on disk as well, for inspection;
+    // the encoder takes the frames in memory either way.
+    bool writeFrameFile = false;
+
 private:
     // Keeps the user's text and puts the technical reason into the log
     // and onto the terminal.

@@ -1,0 +1,336 @@
+// Frames per second of a whole album made through the production path (the
+// frame renderer with its templates and lyric overlays, the conversion run
+// and the media conversion layer), against a plain FFmpeg encode of the
+// identical frames with the layer's own encoder settings.
+//
+//   production_bench [photos=12] [program folder]
+//
+// The album is a "DVD" at 1920 x 1080 (PAL, high quality) with the sample
+// song, its LRC and KSC lyrics. It is made twice: once to dump every frame
+// (as a JPEG of quality 95, next to the run), once timed. The plain side then
+// decodes the dumped frames into RGB pictures, as the renderer holds them,
+// outside its clock, and times only what an encoder of ready frames does:
+// RGB to YUV, MPEG-2 encoding and the DVD muxer, video only.
+// The program folder (default: the build's own) gets its working folders
+// cleaned, as every start of the program does.
+
+#include "audio/karaoke_rows.h"
+#include "audio/lyric_import.h"
+#include "audio/music_import.h"
+#include "core/board.h"
+#include "core/main_board.h"
+#include "core/single_instance.h"
+#include "core/work_paths.h"
+#include "core/working_tree.h"
+#include "mcl/mcl.h"
+#include "mcl/mcl_profile.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_import.h"
+#include "production/conversion_run.h"
+#include "production/lyric_overlays.h"
+#include "production/make_output.h"
+#include "production/production_run.h"
+#include "shell/fonts.h"
+#include "templates/draw_source.h"
+#include "templates/template_library.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+using namespace kvm;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// Photos of a few sizes and both orientations, soft shapes and some grain.
+bool writePhotos(const QString& dir, int count, QStringList* paths) {
+    std::mt19937 rng(11);
+    for (int i = 0; i < count; ++i) {
+        const QSize size = i % 3 == 2 ? QSize(1200, 1600) : QSize(2000 + 200 * (i % 4), 1500);
+        QImage photo(size, QImage::Format_RGB32);
+        QPainter p(&photo);
+        QLinearGradient sky(0, 0, 0, size.height());
+        sky.setColorAt(0, QColor::fromHsv(int(rng() % 360), 120, 200));
+        sky.setColorAt(1, QColor::fromHsv(int(rng() % 360), 90, 90));
+        p.fillRect(photo.rect(), sky);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int k = 0; k < 40; ++k) {
+            const QPointF c(rng() % size.width(), rng() % size.height());
+            const qreal r = 30 + rng() % 200;
+            QRadialGradient g(c, r);
+            g.setColorAt(0, QColor::fromHsv(int(rng() % 360), 150, 230));
+            g.setColorAt(1, QColor::fromHsv(int(rng() % 360), 80, 80));
+            p.setBrush(g);
+            p.drawEllipse(c, r, r * 0.7);
+        }
+        p.end();
+        for (int y = 0; y < photo.height(); y += 2) {
+            auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+            for (int x = 0; x < photo.width(); ++x) {
+                const int n = int(rng() % 7) - 3;
+                const QRgb c = line[x];
+                line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+            }
+        }
+        const QString path = QStringLiteral("%1/photo_%2.jpg").arg(dir).arg(i + 1, 2, 10, QLatin1Char('0'));
+        if (!photo.save(path, "JPG", 90)) return false;
+        *paths << path;
+    }
+    return true;
+}
+
+QString dumpName(const QString& dir, int i) { return QStringLiteral("%1/frame_%2.jpg").arg(dir).arg(i, 5, 10, QLatin1Char('0')); }
+
+// Peak resident memory of this process so far, in MiB (Linux).
+double peakRssMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+struct Album {
+    Board main{QStringLiteral("TForm1")};
+    Board window{QStringLiteral("TMainForm")};
+    std::unique_ptr<WorkPaths> paths;
+};
+
+// Sets up the program folder and imports photos, the song and its lyrics,
+// as the batch tool does.
+bool prepareAlbum(Album& album, const QString& folder, const QStringList& photos) {
+    defineMainBoard(album.main);
+    defineAddPhotosBoard(album.window);
+    album.paths = std::make_unique<WorkPaths>(folder, &album.main);
+    const library::Report report = library::load(album.main, *album.paths);
+    for (const QString& problem : report.problems) std::fprintf(stderr, "library: %s\n", qPrintable(problem));
+    if (!cleanWorkingTreeAtStart(*album.paths).isEmpty()) return false;
+    RandomDraws draws(2017);
+    photos::PhotoImport import(album.main, album.window, *album.paths, draws, photos::CropSettings{});
+    if (import.run(photos).added != photos.size()) return false;
+    photos::copyFirstPhotoToExportFolders(album.main, *album.paths);
+    const QString songs = folder + QStringLiteral("/yinyuegeci/");
+    const QString song = songs + QStringLiteral("甜蜜蜜");
+    if (!QFile::exists(song + QStringLiteral(".mp3"))) {
+        std::fprintf(stderr, "the sample song is missing from %s\n", qPrintable(songs));
+        return false;
+    }
+    audio::MusicImport(album.main, *album.paths).run({song + QStringLiteral(".mp3")});
+    audio::LyricImport(album.main, *album.paths).run({song + QStringLiteral(".lrc")});
+    Table& karaoke = album.main.table(audio::kKaraokeTable);
+    karaoke.addRow(audio::kscRowCells(1, song + QStringLiteral(".ksc")));
+    album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), QStringLiteral("DVD"));
+    album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), QStringLiteral("PAL"));
+    album.main.setText(QStringLiteral("Edit_huanmian_zhiliang"), QStringLiteral("gaoqing_huazhi"));
+    return true;
+}
+
+struct Made {
+    double seconds = -1;
+    int frames = 0;  // entries the encoder took
+};
+
+// Makes the album; with dumpDir set, every frame the encoder reads is copied
+// there first (outside any clock that matters).
+Made makeAlbum(Album& album, const QString& out, const QString& dumpDir) {
+    Board production(QStringLiteral("TfrmMain"));
+    std::vector<std::unique_ptr<FrameOverlay>> overlays;
+    ProductionRun::Hooks hooks;
+    hooks.pump = [] { QCoreApplication::processEvents(); };
+    hooks.prepareOverlays = [&](std::vector<FrameOverlay*>& list) {
+        QStringList problems;
+        overlays = makeLyricOverlays(album.main, production, QStringLiteral("shiyong_lrcksc"), &problems);
+        for (const QString& p : problems) std::fprintf(stderr, "lyrics: %s\n", qPrintable(p));
+        for (auto& o : overlays) list.push_back(o.get());
+    };
+    const QString frameFile = album.paths->path(QStringLiteral("smxcwjj/tp_load/tp_load_1"), 2);
+    int dumped = 0;
+    if (!dumpDir.isEmpty()) {
+        // The opening picture is the first entry; each render after an entry
+        // writes the next one.
+        hooks.enableStop = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
+        hooks.activity = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
+    }
+    ConversionSettings settings;
+    settings.kind = QStringLiteral("DVD");
+    settings.tvSystem = QStringLiteral("PAL");
+    settings.quality = QStringLiteral("gaoqing_huazhi");
+    settings.chosenSize = QSize(kWidth, kHeight);
+    ProductionRun run(album.main, production, *album.paths, hooks);
+    run.writeFrameFile = !dumpDir.isEmpty();
+    QElapsedTimer clock;
+    clock.start();
+    const bool ok = run.run(settings, out);
+    Made made;
+    made.seconds = clock.nsecsElapsed() / 1e9;
+    if (!ok) {
+        std::fprintf(stderr, "the album was not made: %s\n%s\n", qPrintable(run.error()),
+                     qPrintable(run.log().lines().join(QLatin1Char('\n'))));
+        made.seconds = -1;
+    }
+    made.frames = run.budget();
+    return made;
+}
+
+// Encodes the dumped frames as the layer would, from RGB pictures in memory;
+// only the RGB to YUV conversion, the encoder and the muxer are timed.
+double encodePlain(const QString& dumpDir, int count, const std::string& out) {
+    mcl::Profile profile = *mcl::chooseProfile(kMclFormatDvd, kMclSystemPal, out);
+    mcl::fitBitRates(profile, {kWidth, kHeight});
+    const AVCodec* mpeg2 = avcodec_find_encoder(profile.video.codec);
+    AVCodecContext* enc = avcodec_alloc_context3(mpeg2);
+    enc->width = kWidth;
+    enc->height = kHeight;
+    enc->pix_fmt = profile.video.pixelFormat;
+    enc->framerate = profile.video.frameRate;
+    enc->time_base = av_inv_q(profile.video.frameRate);
+    enc->sample_aspect_ratio = AVRational{1, 1};
+    enc->gop_size = profile.video.gop;
+    enc->max_b_frames = profile.video.bFrames;
+    enc->bit_rate = profile.video.bitRate;
+    enc->rc_max_rate = profile.video.maxRate;
+    enc->rc_buffer_size = profile.video.bufferSize;
+    enc->thread_count = 0;
+    AVFormatContext* mux = nullptr;
+    avformat_alloc_output_context2(&mux, nullptr, profile.muxer, out.c_str());
+    if (!mux) return -1;
+    if (mux->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(enc, mpeg2, nullptr) < 0) return -1;
+    AVStream* st = avformat_new_stream(mux, nullptr);
+    avcodec_parameters_from_context(st->codecpar, enc);
+    st->time_base = enc->time_base;
+    if (avio_open(&mux->pb, out.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(mux, nullptr) < 0) return -1;
+
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* yuv = av_frame_alloc();
+    yuv->width = kWidth;
+    yuv->height = kHeight;
+    yuv->format = enc->pix_fmt;
+    av_frame_get_buffer(yuv, 0);
+    SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, enc->pix_fmt, SWS_POINT,
+                                     nullptr, nullptr, nullptr);
+    auto drain = [&] {
+        while (avcodec_receive_packet(enc, pkt) >= 0) {
+            av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+            pkt->stream_index = 0;
+            av_interleaved_write_frame(mux, pkt);
+        }
+    };
+    QElapsedTimer clock;
+    qint64 timed = 0;
+    for (int i = 0; i < count; ++i) {
+        QImage frame = QImage(dumpName(dumpDir, i)).convertToFormat(QImage::Format_RGB32);
+        if (frame.size() != QSize(kWidth, kHeight)) {
+            std::fprintf(stderr, "dumped frame %d is missing or of another size\n", i);
+            return -1;
+        }
+        clock.start();
+        const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {int(frame.bytesPerLine()), 0, 0, 0};
+        av_frame_make_writable(yuv);
+        sws_scale(sws, src, srcStride, 0, kHeight, yuv->data, yuv->linesize);
+        yuv->pts = i;
+        avcodec_send_frame(enc, yuv);
+        drain();
+        timed += clock.nsecsElapsed();
+    }
+    clock.start();
+    avcodec_send_frame(enc, nullptr);
+    drain();
+    av_write_trailer(mux);
+    timed += clock.nsecsElapsed();
+
+    avio_closep(&mux->pb);
+    avformat_free_context(mux);
+    sws_freeContext(sws);
+    av_frame_free(&yuv);
+    av_packet_free(&pkt);
+    avcodec_free_context(&enc);
+    return timed / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int photoCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
+                                    : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        std::fprintf(stderr, "Kalvimo2017 is running; close it first.\n");
+        return 3;
+    }
+    mapChineseFontFaces();
+    ConversionRun::libraryLogToTerminal = false;
+    MclSetLibraryLog(nullptr, nullptr);
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    QStringList photos;
+    if (!writePhotos(dir.path(), photoCount, &photos)) {
+        std::fprintf(stderr, "cannot write the photos\n");
+        return 1;
+    }
+    const QString dumpDir = dir.path() + QStringLiteral("/frames");
+    QDir().mkpath(dumpDir);
+
+    Made dumpRun, timedRun;
+    {
+        Album album;
+        if (!prepareAlbum(album, folder, photos)) return 1;
+        std::printf("dumping the album's frames...\n");
+        std::fflush(stdout);
+        dumpRun = makeAlbum(album, dir.path() + QStringLiteral("/dump.mpg"), dumpDir);
+    }
+    {
+        Album album;
+        if (!prepareAlbum(album, folder, photos)) return 1;
+        std::printf("making the album (%d frames)...\n", dumpRun.frames);
+        std::fflush(stdout);
+        timedRun = makeAlbum(album, dir.path() + QStringLiteral("/album.mpg"), QString());
+        cleanWorkingTreeAtExit(*album.paths);
+    }
+    const double rss = peakRssMiB();
+    if (dumpRun.seconds <= 0 || timedRun.seconds <= 0 || timedRun.frames != dumpRun.frames) {
+        std::fprintf(stderr, "a production failed or the two runs differ (%d and %d frames)\n", dumpRun.frames,
+                     timedRun.frames);
+        return 1;
+    }
+    const double plain = encodePlain(dumpDir, timedRun.frames, dir.path().toStdString() + "/plain.mpg");
+    if (plain <= 0) {
+        std::fprintf(stderr, "the plain encode failed\n");
+        return 1;
+    }
+    const double productionFps = timedRun.frames / timedRun.seconds;
+    const double plainFps = timedRun.frames / plain;
+    std::printf("DVD %dx%d PAL, %d photos, song with LRC and KSC, %d frames\n", kWidth, kHeight, photoCount,
+                timedRun.frames);
+    std::printf("  production path:     %7.2f frames/s (%.1f s)\n", productionFps, timedRun.seconds);
+    std::printf("  plain FFmpeg encode: %7.2f frames/s (%.1f s, video only, from RGB frames in memory)\n", plainFps,
+                plain);
+    std::printf("  ratio production/plain: %6.3f\n", productionFps / plainFps);
+    std::printf("  peak RSS after both productions: %.0f MiB\n", rss);
+    return 0;
+}
