@@ -45,7 +45,7 @@ QString desktopFolder(const QString& home) {
 Places placesFromEnvironment() {
     const QString home = QDir::cleanPath(QDir::homePath());
     QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory spec ignores relative values.
+    // XDG folders must be absolute; a relative XDG_DATA_HOME counts as unset.
     if (!QDir::isAbsolutePath(data)) data = home + QStringLiteral("/.local/share");
     data = QDir::cleanPath(data);
     Places places;
