@@ -7,7 +7,7 @@
 #include "core/board.h"
 #include "core/main_board.h"
 #include "audio/binding_windows.h"
-#include "audio/media_hints.h"
+#include "shell/hint_items.h"
 #include "audio/media_lists.h"
 #include "audio/media_rows.h"
 #include "test_support.h"
@@ -166,22 +166,24 @@ TEST_F(BindingTest, TileHintsTellTheBindingState) {
     bindSongToLyric(main, 1, 0);
     bindSongToLyric(main, 0, 0);
     using Lines = HintLines;
-    EXPECT_EQ(musicHint(main, 1), Lines({{"音乐名称：", "s2"},
-                                         {"音乐类型：", ".MP3"},
-                                         {"音乐时长：", "00:01:00"},
-                                         {"绑定状态：", "已绑定歌词"},
-                                         {"绑定歌词：", "l1"},
-                                         {"音乐序号：", "2"}}));
-    EXPECT_EQ(lyricHint(main, 0), Lines({{"歌词名称：", "l1"},
-                                         {"歌词类型：", ".LRC"},
-                                         {"绑定状态：", "已绑定音乐"},
-                                         {"绑定音乐：", "绑定2个音乐"},
-                                         {"歌词序号：", "1"}}));
+    const auto musicHint = [this](int row) { return itemHintLines(HintItem::Music, main, row); };
+    const auto lyricHint = [this](int row) { return itemHintLines(HintItem::Lyric, main, row); };
+    EXPECT_EQ(musicHint(1), Lines({{"音乐时长：", "00:01:00"},
+                                   {"音乐类型：", ".MP3"},
+                                   {"音乐序号：", "2"},
+                                   {"绑定状态：", "已绑定歌词"},
+                                   {"绑定歌词：", "l1"},
+                                   {"音乐名称：", "s2"}}));
+    EXPECT_EQ(lyricHint(0), Lines({{"歌词类型：", ".LRC"},
+                                   {"歌词序号：", "1"},
+                                   {"歌词名称：", "l1"},
+                                   {"绑定状态：", "已绑定音乐"},
+                                   {"绑定音乐：", "绑定2个音乐"}}));
     unbindLyric(main, 0);
-    EXPECT_EQ(musicHint(main, 0)[3].second, "未绑定歌词");
-    EXPECT_EQ(musicHint(main, 0)[4].second, "无");
-    EXPECT_EQ(lyricHint(main, 0)[2].second, "未绑定音乐");
-    EXPECT_EQ(lyricHint(main, 0)[3].second, "无");
+    EXPECT_EQ(musicHint(0)[3].second, "未绑定歌词");
+    EXPECT_EQ(musicHint(0)[4].second, "无");
+    EXPECT_EQ(lyricHint(0)[3].second, "未绑定音乐");
+    EXPECT_EQ(lyricHint(0)[4].second, "无");
 }
 
 TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
