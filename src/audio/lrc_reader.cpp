@@ -45,6 +45,9 @@ void readTimedLine(const QString& line, LrcTable* rows) {
         } else {
             text = between(line, close, opens[k - 1]);
         }
+        // A NUL ends the lyric text, as it ends a karaoke line's text.
+        const qsizetype nul = text.indexOf(QChar(u'\0'));
+        if (nul >= 0) text.truncate(nul);
         rows->push_back({between(line, open, close), text});
         previousText = text;
     }
