@@ -12,7 +12,9 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
     table_.onChanged = [this] {
         if (pending_) return;
         pending_ = true;
-        QTimer::singleShot(0, this, [this] { refresh(); });
+        QTimer::singleShot(0, this, [this] {
+            if (pending_) refresh();
+        });
     };
 }
 

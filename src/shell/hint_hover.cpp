@@ -97,7 +97,7 @@ const AreaPanel kAreaPanels[] = {
     {"suiPanel_youbian_xiangpianshuliang", HintArea::Photo},
     {"suiPanel_youbian_yinyue", HintArea::Music},
     {"suiPanel_youbian_gecishuliang", HintArea::Lyric},
-    {"Panel_xianshikuang_xiangpian", HintArea::Photo},
+    {"Panel_xianshikuang", HintArea::Photo},
     {"Panel_xianshikuang_yinyue", HintArea::Music},
     {"Panel_xianshikuang_geci", HintArea::Lyric},
 };

@@ -22,6 +22,11 @@
 #include "shell/exit_dialog.h"
 #include "shell/open_files_dialog.h"
 #include "panels/table_model.h"
+#include "panels/media_area.h"
+#include "panels/media_renumber.h"
+#include "panels/preview_picture.h"
+#include "panels/row_drag_list.h"
+#include <QMenu>
 #include "audio/add_lyrics_window.h"
 #include "audio/add_music_window.h"
 #include "audio/binding.h"
@@ -150,40 +155,7 @@ void MainWindow::buildWidgets() {
         }
     }
 
-    mediaArea_ = new QFrame(this);
-    mediaArea_->setObjectName(QStringLiteral("Panel_xianshikuang"));
-    const char* const panelNames[] = {"Panel_xianshikuang_xiangpian", "Panel_xianshikuang_yinyue",
-                                      "Panel_xianshikuang_geci"};
-    for (int i = 0; i < 3; ++i) {
-        auto* p = new QFrame(mediaArea_);
-        p->setObjectName(QString::fromLatin1(panelNames[i]));
-        p->setAutoFillBackground(true);
-        QPalette pal = p->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        p->setPalette(pal);
-        p->setFrameShape(QFrame::StyledPanel);
-        areaPanels_[i] = p;
-    }
-    // Each area shows its list as a report view over the list table.
-    auto listView = [this](QFrame* area, const QString& name, const QStringList& captions) {
-        auto* view = new QTableView(area);
-        view->setObjectName(name);
-        board_.table(name).captions = captions;
-        view->setModel(new TableModel(board_.table(name), view));
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setSelectionMode(QAbstractItemView::SingleSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->verticalHeader()->hide();
-        view->horizontalHeader()->setStretchLastSection(true);
-        view->setAlternatingRowColors(true);
-        auto* layout = new QVBoxLayout(area);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        return view;
-    };
-    listView(areaPanels_[0], photos::kPhotoList, photos::photoListCaptions());
-    musicView_ = listView(areaPanels_[1], audio::kMusicList, audio::musicListCaptions());
-    lyricView_ = listView(areaPanels_[2], audio::kLyricList, audio::lyricListCaptions());
+    buildAreas();
 
     struct InfoLine {
         const char* prefix;
@@ -231,31 +203,7 @@ void MainWindow::buildWidgets() {
             y += 20;
         }
         infoPanels_[i] = panel;
-        if (i == 1 || i == 2) {
-            // Binding buttons of the music (1) and lyric (2) areas.
-            const char* const captions[] = {"绑定", "解绑", "自动绑", "全解绑"};
-            const audio::BindingCommand songs[] = {audio::BindingCommand::BindSong, audio::BindingCommand::UnbindSong,
-                                                   audio::BindingCommand::AutoBindSongs,
-                                                   audio::BindingCommand::UnbindAllSongs};
-            const audio::BindingCommand lyrics[] = {audio::BindingCommand::BindLyric, audio::BindingCommand::UnbindLyric,
-                                                    audio::BindingCommand::AutoBindLyrics,
-                                                    audio::BindingCommand::UnbindAllLyrics};
-            for (int b = 0; b < 4; ++b) {
-                auto* button = new QPushButton(QString::fromUtf8(captions[b]), panel);
-                button->setObjectName(QStringLiteral("%1_%2").arg(i == 1 ? "yinyue" : "geci").arg(b));
-                button->setFont(songFont(12));
-                button->setGeometry(10 + (b % 2) * 84, 58 + (b / 2) * 28, 80, 24);
-                const int command = static_cast<int>(i == 1 ? songs[b] : lyrics[b]);
-                connect(button, &QPushButton::clicked, this, [this, command] { bindingCommand(command); });
-            }
-            if (i == 2) {
-                auto* settings = new QPushButton(QStringLiteral("歌词设置"), panel);
-                settings->setObjectName(QStringLiteral("geci_shezhi"));
-                settings->setFont(songFont(12));
-                settings->setGeometry(10, 114, 164, 24);
-                connect(settings, &QPushButton::clicked, this, &MainWindow::lyricSettingsCommand);
-            }
-        }
+        if (i < 3) buildAreaButtons(i, panel);
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -279,6 +227,7 @@ void MainWindow::buildWidgets() {
         caption->setFont(songFont(12));
         caption->setGeometry(0, 0, 170, 23);
         caption->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(skin::titleLight().name()));
+        previewCaption_ = caption;
         previewImage_ = new QLabel(previewPanel_);
         previewImage_->setObjectName(QStringLiteral("Image_suoluetu_yulan"));
         previewImage_->setAlignment(Qt::AlignCenter);
@@ -296,10 +245,6 @@ void MainWindow::buildWidgets() {
     iconImage_->setObjectName(QStringLiteral("Image_ico"));
     iconImage_->hide();
     refreshSummary();
-}
-
-void MainWindow::showArea(int area) {
-    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == area);
 }
 
 void MainWindow::applyLayout(LayoutMode mode) {
@@ -323,8 +268,7 @@ void MainWindow::placeWidgets() {
 
     for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
         commands_[i]->setGeometry(layout_.commands[i]);
-    mediaArea_->setGeometry(layout_.mediaArea);
-    for (QFrame* p : areaPanels_) p->setGeometry(0, 0, layout_.mediaArea.width(), layout_.mediaArea.height());
+    for (panels::MediaArea* a : areas_) a->setGeometry(layout_.mediaArea);
     infoPanels_[0]->setGeometry(layout_.infoPhoto);
     infoPanels_[1]->setGeometry(layout_.infoMusic);
     infoPanels_[2]->setGeometry(layout_.infoLyric);
@@ -345,7 +289,7 @@ bool MainWindow::runStartup() {
     const library::Report report = library::load(board_, paths_, [] { QCoreApplication::processEvents(); });
 
     setGeometry(windowRectFor(LayoutMode::Start, screenSize()));
-    for (int i = 0; i < 3; ++i) areaPanels_[i]->setVisible(i == 0);
+    for (int i = 0; i < 3; ++i) areas_[static_cast<size_t>(i)]->setVisible(i == 0);
     applyLayout(LayoutMode::Start);
     applyLayout(LayoutMode::Start);
 
@@ -387,6 +331,7 @@ void MainWindow::addPhotosCommand() {
     if (files.isEmpty()) return;
     const photos::ImportResult result = addPhotos_->runImport(files, cropSettings ? cropSettings() : photos::CropSettings{});
     board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    areas_[0]->rebuildTiles();
     if (board_.table(photos::kPhotoTable).count() > 0) {
         showArea(0);
         photos::copyFirstPhotoToExportFolders(board_, paths_);
@@ -414,6 +359,7 @@ void MainWindow::addMusicCommand() {
     if (files.isEmpty()) return;
     const audio::MediaImportResult result = audio_.addMusic->runImport(files);
     board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    areas_[1]->rebuildTiles();
     if (board_.table(audio::kMusicTable).count() > 0) showArea(1);
     audio::copyMusicToExportFolders(board_, paths_);
     if (!result.message().isEmpty()) reportMessage(result.message());
@@ -425,6 +371,7 @@ void MainWindow::addLyricsCommand() {
     if (files.isEmpty()) return;
     const audio::MediaImportResult result = audio_.addLyrics->runImport(files);
     board_.setText(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("tubiao"));
+    areas_[2]->rebuildTiles();
     if (board_.table(audio::kLyricTable).count() > 0) showArea(2);
     audio::copyLyricsToExportFolders(board_, paths_);
     if (!result.message().isEmpty()) reportMessage(result.message());
@@ -435,17 +382,16 @@ void MainWindow::bindingCommand(int command) {
     const auto cmd = static_cast<audio::BindingCommand>(command);
     const bool songSide = cmd == audio::BindingCommand::BindSong || cmd == audio::BindingCommand::UnbindSong ||
                           cmd == audio::BindingCommand::AutoBindSongs || cmd == audio::BindingCommand::UnbindAllSongs;
-    QTableView* view = songSide ? musicView_ : lyricView_;
-    const QModelIndexList selected = view ? view->selectionModel()->selectedRows() : QModelIndexList();
-    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    const std::vector<int> selected = areas_[songSide ? 1 : 2]->listView()->selectedRowNumbers();
+    const int row = selected.empty() ? -1 : selected.front();
     runBindingCommand(board_, cmd, row, *audio_.bindingConfirm, *audio_.bindingPicker,
                       [this](const QString& text) { reportMessage(text); });
 }
 
 void MainWindow::lyricSettingsCommand() {
     if (!audio_.lyricSettings) return;
-    const QModelIndexList selected = lyricView_ ? lyricView_->selectionModel()->selectedRows() : QModelIndexList();
-    const int listRow = selected.isEmpty() ? -1 : selected.first().row();
+    const std::vector<int> selected = areas_[2]->listView()->selectedRowNumbers();
+    const int listRow = selected.empty() ? -1 : selected.front();
     audio::runLyricSettings(board_, audio::currentRow(board_, audio::kLyricTable, listRow).value_or(-1), *audio_.lyricSettings,
                             [this](const QString& text) { reportMessage(text); });
 }

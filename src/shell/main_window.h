@@ -25,6 +25,9 @@ namespace kvm {
 namespace audio {
 class LyricSettingsDialog;
 }
+namespace panels {
+class MediaArea;
+}
 class MessageBox;
 class ExitDialog;
 class AddPhotosWindow;
@@ -114,6 +117,15 @@ public:
     // How the screen size is found; tests replace it.
     std::function<QSize()> screenSize;
 
+    // The media areas: photos (0), music (1), lyrics (2).
+    panels::MediaArea* mediaArea(int area) const { return areas_.at(static_cast<size_t>(area)); }
+    // "相片区域" / "音乐区域" / "歌词区域": show that area's tiles.
+    void showArea(int area);
+    // "图标" / "列表" of an area and the menu items "图标格式" / "列表格式".
+    void setViewMode(int area, bool list);
+    // The context menu of an area, as its right button opens it.
+    class QMenu* areaMenu(int area) const { return menus_.at(static_cast<size_t>(area)); }
+
     QPushButton* commandButton(const QString& caption) const;
     // The fading hints of the controls, the title buttons and the tiles.
     HintWindows& hints() { return hints_; }
@@ -138,7 +150,14 @@ private:
     void buildWidgets();
     void placeWidgets();
     void refreshSummary();
-    void showArea(int area);
+    void buildAreas();
+    void buildAreaButtons(int area, QWidget* panel);
+    void buildAreaMenu(int area);
+    void showItemPreview(int area, int row);
+    void openItem(int area, int row);
+    void reorderItems(int area, const std::vector<int>& order);
+    void swapItems(int area, int a, int b);
+    void afterOrderChange(int area);
     TitleButton titleButtonAt(const QPoint& pos) const;
     void reportMessage(const QString& text);
 
@@ -148,8 +167,6 @@ private:
     AddPhotosWindow* addPhotos_ = nullptr;
     ProductionWindows production_;
     AudioWindows audio_;
-    QTableView* musicView_ = nullptr;
-    QTableView* lyricView_ = nullptr;
     std::unique_ptr<DrawSource> draws_;
     TableModel* photoListModel_ = nullptr;
     ExitDialog* exitDialog_ = nullptr;
@@ -161,14 +178,15 @@ private:
     DialogFolder outputFolder_;
 
     std::vector<QPushButton*> commands_;
-    QFrame* mediaArea_ = nullptr;
-    std::array<QFrame*, 3> areaPanels_{};
+    std::array<panels::MediaArea*, 3> areas_{};
+    std::array<class QMenu*, 3> menus_{};
     std::array<QFrame*, 4> infoPanels_{};
     std::array<QPushButton*, 4> bottomButtons_{};
     QLabel* versionLabel_ = nullptr;
     // "缩略图预览": the hovered or selected item's picture, when there is room.
     QFrame* previewPanel_ = nullptr;
     QLabel* previewImage_ = nullptr;
+    QLabel* previewCaption_ = nullptr;
     QLabel* iconImage_ = nullptr;
     std::map<QString, QLabel*> infoLabels_;
     QTimer* summaryTimer_ = nullptr;

@@ -23,26 +23,10 @@
 #include "mcl/mcl_test_media.h"
 #include "photos/photo_columns.h"
 #include "test_support.h"
+#include "shell/main_window_fixture.h"
 
 namespace kvm {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TemplateDescription d;
-        d.type = QStringLiteral("A");
-        d.slotCount = QStringLiteral("1");
-        d.widths = d.heights = QStringLiteral("|0|");
-        d.orientations = QStringLiteral("|heng|");
-        d.pictureNames = QStringLiteral("|picture_1|");
-        d.frameCount = QStringLiteral("120");
-        pf.write(library::kDescriptionFolder + QStringLiteral("/a.rar"), package::wrap(d.toIniText().toUtf8(), 23));
-        pf.write(library::kMovieFolder + QStringLiteral("/a.rar"), package::wrap("{}", 23));
-        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{}", 23));
-    }
-    void start() {
-        windows = createWindows(pf.path());
-        windows->main->screenSize = [] { return QSize(1366, 768); };
         windows->main->endProcess = [this](int code) { endedWith.push_back(code); };
         windows->messageBox->presenter = [this](const QString& text) { messages << text; };
         startedOk = windows->main->runStartup();

@@ -1,0 +1,228 @@
+// The main window's media areas: their buttons, menus, previews and the
+// reordering of the album's items.
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "audio/binding.h"
+#include "audio/media_export.h"
+#include "audio/media_lists.h"
+#include "core/board.h"
+#include "panels/media_area.h"
+#include "panels/media_renumber.h"
+#include "panels/preview_picture.h"
+#include "panels/row_drag_list.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_import.h"
+#include "shell/main_window.h"
+#include "shell/message_box.h"
+
+namespace kvm {
+
+namespace {
+
+QFont songFont(int pixels) {
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+panels::Area areaOf(int area) { return static_cast<panels::Area>(area); }
+
+panels::MediaKind kindOf(int area) {
+    switch (area) {
+        case 0: return panels::MediaKind::Photos;
+        case 1: return panels::MediaKind::Music;
+        default: return panels::MediaKind::Lyrics;
+    }
+}
+
+HintItem hintItemOf(int area) {
+    switch (area) {
+        case 0: return HintItem::Photo;
+        case 1: return HintItem::Music;
+        default: return HintItem::Lyric;
+    }
+}
+
+const char* const kAreaWord[] = {"xiangpian", "yinyue", "geci"};
+const char* const kMenuNames[] = {"Form1_xiangpian_youjian_caidan", "Form1_yinyue_youjian_caidan",
+                                  "Form1_geci_youjian_caidan"};
+const char* const kNotYet = "此功能还没有提供。";
+
+}  // namespace
+
+void MainWindow::buildAreas() {
+    const QStringList captions[3] = {photos::photoListCaptions(), audio::musicListCaptions(),
+                                     audio::lyricListCaptions()};
+    for (int i = 0; i < 3; ++i) {
+        board_.table(panels::areaMember(areaOf(i)).listView).captions = captions[i];
+        auto* a = new panels::MediaArea(areaOf(i), board_, paths_, this);
+        a->listView()->setFont(songFont(12));
+        a->onTileHovered = [this, i](int row) { hints_.showItemHint(hintItemOf(i), board_, row); };
+        a->onTileLeft = [this, i] { hints_.closeItemHint(hintItemOf(i)); };
+        a->onItemChosen = [this, i](int row) { showItemPreview(i, row); };
+        a->onOpen = [this, i](int row) { openItem(i, row); };
+        a->onContextMenu = [this, i](int, QPoint at) {
+            hints_.closeItemHints();
+            menus_[static_cast<size_t>(i)]->popup(at);
+        };
+        a->onSwap = [this, i](int x, int y) { swapItems(i, x, y); };
+        a->onReorder = [this, i](const std::vector<int>& order) { reorderItems(i, order); };
+        a->setVisible(i == 0);
+        areas_[static_cast<size_t>(i)] = a;
+        buildAreaMenu(i);
+    }
+    panels::defineAreaFields(board_);
+}
+
+void MainWindow::buildAreaButtons(int area, QWidget* panel) {
+    struct Button {
+        const char* caption;
+        const char* name;
+        std::function<void()> run;
+        int row, column, span;
+    };
+    const QString word = QString::fromLatin1(kAreaWord[area]);
+    auto binding = [this](audio::BindingCommand c) { return [this, c] { bindingCommand(static_cast<int>(c)); }; };
+    std::vector<Button> buttons = {
+        {"图标", "tubiao", [this, area] { setViewMode(area, false); }, 0, 0, 1},
+        {"列表", "liebiao", [this, area] { setViewMode(area, true); }, 0, 1, 1},
+        {"删除", "shanchu", nullptr, 0, 2, 1},
+        {"全删", "quanshan", nullptr, 0, 3, 1},
+    };
+    if (area == 1) {
+        buttons.push_back({"绑定", "0", binding(audio::BindingCommand::BindSong), 1, 0, 1});
+        buttons.push_back({"解绑", "1", binding(audio::BindingCommand::UnbindSong), 1, 1, 1});
+        buttons.push_back({"自动绑", "2", binding(audio::BindingCommand::AutoBindSongs), 1, 2, 1});
+        buttons.push_back({"全解绑", "3", binding(audio::BindingCommand::UnbindAllSongs), 1, 3, 1});
+        buttons.push_back({"音乐预览", "yulan", [this] { openItem(1, -1); }, 2, 0, 4});
+    } else if (area == 2) {
+        buttons.push_back({"绑定", "0", binding(audio::BindingCommand::BindLyric), 1, 0, 1});
+        buttons.push_back({"解绑", "1", binding(audio::BindingCommand::UnbindLyric), 1, 1, 1});
+        buttons.push_back({"自动绑", "2", binding(audio::BindingCommand::AutoBindLyrics), 1, 2, 1});
+        buttons.push_back({"全解绑", "3", binding(audio::BindingCommand::UnbindAllLyrics), 1, 3, 1});
+        buttons.push_back({"歌词设置", "shezhi", [this] { lyricSettingsCommand(); }, 2, 0, 2});
+        buttons.push_back({"歌词预览", "yulan", [this] { openItem(2, -1); }, 2, 2, 2});
+    }
+    constexpr int kLeft = 6, kPitch = 44, kWidth = 42, kTop = 56, kRowPitch = 27, kHeight = 24;
+    for (const Button& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.caption), panel);
+        button->setObjectName(word + QLatin1Char('_') + QString::fromLatin1(b.name));
+        button->setFont(songFont(12));
+        button->setGeometry(kLeft + b.column * kPitch, kTop + b.row * kRowPitch, kWidth + (b.span - 1) * kPitch,
+                            kHeight);
+        // Deleting items is not offered yet.
+        button->setEnabled(static_cast<bool>(b.run));
+        if (b.run) connect(button, &QPushButton::clicked, this, b.run);
+    }
+}
+
+void MainWindow::buildAreaMenu(int area) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QString::fromLatin1(kMenuNames[area]));
+    menu->setFont(songFont(12));
+    auto add = [&](const char* caption, std::function<void()> run) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        a->setEnabled(static_cast<bool>(run));
+        if (run) connect(a, &QAction::triggered, this, run);
+    };
+    auto binding = [this](audio::BindingCommand c) { return [this, c] { bindingCommand(static_cast<int>(c)); }; };
+    auto views = [&] {
+        add("图标格式", [this, area] { setViewMode(area, false); });
+        add("列表格式", [this, area] { setViewMode(area, true); });
+    };
+    auto preview = [this, area] {
+        if (area == 0) hints_.closeItemHint(HintItem::Photo);
+        openItem(area, -1);
+    };
+    if (area == 0) {
+        add("删除相片", nullptr);
+        add("全部删除", nullptr);
+        menu->addSeparator();
+        add("相片剪裁", nullptr);
+        menu->addSeparator();
+        views();
+        menu->addSeparator();
+        add("预览效果", preview);
+    } else {
+        const bool music = area == 1;
+        add(music ? "删除音乐" : "删除歌词", nullptr);
+        add("全部删除", nullptr);
+        menu->addSeparator();
+        add("手动绑定", binding(music ? audio::BindingCommand::BindSong : audio::BindingCommand::BindLyric));
+        add("自动绑定", binding(music ? audio::BindingCommand::AutoBindSongs : audio::BindingCommand::AutoBindLyrics));
+        menu->addSeparator();
+        add("手动解绑", binding(music ? audio::BindingCommand::UnbindSong : audio::BindingCommand::UnbindLyric));
+        add("全部解绑", binding(music ? audio::BindingCommand::UnbindAllSongs : audio::BindingCommand::UnbindAllLyrics));
+        menu->addSeparator();
+        views();
+        menu->addSeparator();
+        if (!music) {
+            add("歌词设置", [this] { lyricSettingsCommand(); });
+            menu->addSeparator();
+        }
+        add(music ? "音乐预览" : "歌词预览", preview);
+    }
+    menus_[static_cast<size_t>(area)] = menu;
+}
+
+void MainWindow::showArea(int area) {
+    hints_.startFadeOut();
+    for (int i = 0; i < 3; ++i) {
+        panels::MediaArea* a = areas_[static_cast<size_t>(i)];
+        a->setVisible(i == area);
+        if (i != area) hints_.closeItemHint(hintItemOf(i));
+    }
+    areas_[static_cast<size_t>(area)]->setListVisible(false);
+    board_.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("wu"));
+}
+
+void MainWindow::setViewMode(int area, bool list) {
+    showArea(area);
+    panels::MediaArea* a = areas_[static_cast<size_t>(area)];
+    board_.setText(QStringLiteral("Edit_tubiao_liebiao"), list ? QStringLiteral("liebiao") : QStringLiteral("tubiao"));
+    // A row picked in the list must not stay the current item once the
+    // tiles are what the user sees.
+    a->clearSelection();
+    a->setListVisible(list);
+}
+
+void MainWindow::showItemPreview(int area, int row) {
+    if (!previewPanel_->isVisible() || row < 0) return;
+    const QImage picture = panels::previewPicture(board_, paths_, areaOf(area), row, previewImage_->size());
+    if (picture.isNull()) return;  // no picture, no preview
+    previewCaption_->setText(panels::areaMember(areaOf(area)).previewCaption);
+    previewImage_->setPixmap(QPixmap::fromImage(picture));
+}
+
+void MainWindow::openItem(int area, int row) {
+    // The previews are not built yet; the command says so rather than
+    // doing nothing.
+    (void)row;
+    reportMessage(QStringLiteral("%1%2").arg(
+        QString::fromUtf8(area == 0 ? "相片模板预览" : area == 1 ? "音乐预览" : "歌词预览"),
+        QString::fromUtf8(kNotYet)));
+}
+
+void MainWindow::reorderItems(int area, const std::vector<int>& order) {
+    QString problem;
+    if (!panels::reorderMedia(board_, paths_, kindOf(area), order, &problem)) reportMessage(problem);
+    afterOrderChange(area);
+}
+
+void MainWindow::swapItems(int area, int a, int b) {
+    QString problem;
+    if (!panels::swapMedia(board_, paths_, kindOf(area), a, b, &problem)) reportMessage(problem);
+    afterOrderChange(area);
+}
+
+void MainWindow::afterOrderChange(int area) {
+    areas_[static_cast<size_t>(area)]->reloadTiles();
+    // The export folders hold the first item, which may have changed.
+    if (area == 0) photos::copyFirstPhotoToExportFolders(board_, paths_);
+    if (area == 1) audio::copyMusicToExportFolders(board_, paths_);
+    if (area == 2) audio::copyLyricsToExportFolders(board_, paths_);
+}
+
+}  // namespace kvm

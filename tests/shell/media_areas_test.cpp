@@ -1,0 +1,174 @@
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "panels/drag_strip.h"
+#include "panels/media_area.h"
+#include "panels/media_tile.h"
+#include "panels/row_drag_list.h"
+#include "photos/add_photos_window.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_fixtures.h"
+#include "shell/main_window_fixture.h"
+
+namespace kvm {
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList photoNames(const Board& b) {
+    QStringList names;
+    const Table& t = b.table(photos::kPhotoTable);
+    for (int r = 0; r < t.count(); ++r) names << t.cell(r, photos::kName);
+    return names;
+}
+
+}  // namespace
+
+class MediaAreasTest : public MainWindowTest {
+protected:
+    // Imports photos "a", "b", ... each of its own colour, and shows the window.
+    void importPhotos(int count) {
+        start();
+        ASSERT_TRUE(startedOk);
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString file = pf.path(QStringLiteral("in/%1.jpg").arg(QChar('a' + i)));
+            test::writeFile(file, test::makeJpeg({600, 400}, test::JpegKind::Baseline, 1, QColor(20 * i, 200, 40),
+                                                 QColor(40, 40, 20 * i)));
+            files << file;
+        }
+        windows->main->choosePhotos = [files] { return files; };
+        windows->addPhotos->runDownStepMs = 1;
+        windows->addPhotos->closingPauseMs = 1;
+        windows->main->commandButton(QStringLiteral("添加相片"))->click();
+        windows->main->show();
+        ASSERT_EQ(windows->main->board().table(photos::kPhotoTable).count(), count);
+    }
+    QString tile(int n) const { return pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_%1.png").arg(n)); }
+    QString slotPicture(int folder) const {
+        return pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/picture_1.rar").arg(folder));
+    }
+    panels::MediaArea& photoArea() { return *windows->main->mediaArea(0); }
+};
+
+TEST_F(MediaAreasTest, ImportedPhotosShowAsTilesAndTheViewsSwitch) {
+    importPhotos(5);
+    MainWindow& w = *windows->main;
+    panels::MediaArea& area = photoArea();
+    ASSERT_EQ(area.tileCount(), 5);
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_xianshikuang_pailie")), QStringLiteral("5"));
+    EXPECT_NE(w.findChild<panels::MediaTile*>(QStringLiteral("Imagem_4")), nullptr);
+    EXPECT_TRUE(area.isVisible());
+    EXPECT_FALSE(area.listVisible());
+    // Tiles in view read their pictures when painted.
+    ASSERT_TRUE(test::waitUntil([&] { return area.tile(0)->pictureLoaded(); }, 3000));
+
+    // Pressing a tile selects it; switching areas clears the selection.
+    QTest::mousePress(area.tile(2), Qt::LeftButton, {}, QPoint(90, 90));
+    QTest::mouseRelease(area.tile(2), Qt::LeftButton, {}, QPoint(90, 90));
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_xiangpian_down_id")), QStringLiteral("2"));
+    w.showArea(1);
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_xiangpian_down_id")), QStringLiteral("wu"));
+    EXPECT_FALSE(area.isVisible());
+
+    // List view: the mode field follows, and a later area switch shows tiles
+    // again while the mode still reads "liebiao".
+    w.setViewMode(0, true);
+    EXPECT_TRUE(area.listVisible());
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_tubiao_liebiao")), QStringLiteral("liebiao"));
+    w.showArea(0);
+    EXPECT_FALSE(area.listVisible());
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_tubiao_liebiao")), QStringLiteral("liebiao"));
+
+    // The context menus list their commands in order.
+    const QStringList expected[3] = {
+        {"删除相片", "全部删除", "", "相片剪裁", "", "图标格式", "列表格式", "", "预览效果"},
+        {"删除音乐", "全部删除", "", "手动绑定", "自动绑定", "", "手动解绑", "全部解绑", "", "图标格式", "列表格式", "",
+         "音乐预览"},
+        {"删除歌词", "全部删除", "", "手动绑定", "自动绑定", "", "手动解绑", "全部解绑", "", "图标格式", "列表格式", "",
+         "歌词设置", "", "歌词预览"}};
+    for (int a = 0; a < 3; ++a) {
+        QStringList captions;
+        for (QAction* action : w.areaMenu(a)->actions()) captions << action->text();
+        EXPECT_EQ(captions, expected[a]) << a;
+    }
+    // "列表格式" in the music menu runs the view command of the music area.
+    for (QAction* action : w.areaMenu(1)->actions())
+        if (action->text() == QStringLiteral("列表格式")) action->trigger();
+    EXPECT_TRUE(w.mediaArea(1)->isVisible());
+    EXPECT_TRUE(w.mediaArea(1)->listVisible());
+}
+
+TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {
+    importPhotos(4);
+    MainWindow& w = *windows->main;
+    w.setViewMode(0, true);
+    panels::RowDragList* list = photoArea().listView();
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }, 2000));
+    const QByteArray slotOfB = fileBytes(slotPicture(2));
+    const QByteArray tileOfB = fileBytes(tile(2));
+    ASSERT_FALSE(slotOfB.isEmpty());
+
+    // Pick up "a" (row 0) and drop it on "d" (row 3): a lands before d.
+    const QPoint row0 = list->visualRect(list->model()->index(0, 1)).center();
+    const QPoint row3 = list->visualRect(list->model()->index(3, 1)).center();
+    list->selectRow(0);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0);
+    QTest::mouseMove(list->viewport(), row0 + QPoint(0, 10));
+    QTest::mouseMove(list->viewport(), row3);
+    EXPECT_TRUE(list->stripVisible());
+    EXPECT_EQ(list->strip()->rowCount(), 1);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row3);
+    EXPECT_FALSE(list->stripVisible());
+    EXPECT_EQ(photoNames(w.board()), (QStringList{"b", "c", "a", "d"}));
+    // Folder 1 and tile 1 now belong to "b", the first photo.
+    EXPECT_EQ(fileBytes(slotPicture(1)), slotOfB);
+    EXPECT_EQ(fileBytes(tile(1)), tileOfB);
+    EXPECT_EQ(w.board().table(photos::kPhotoList).cell(0, 1), QStringLiteral("b"));
+    EXPECT_EQ(w.board().table(photos::kPhotoTable).cell(0, photos::kFolder), QStringLiteral("1"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    // A drag that leaves the list changes nothing on release.
+    list->selectRow(0);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0);
+    QTest::mouseMove(list->viewport(), row0 + QPoint(0, 10));
+    QTest::mouseMove(list->viewport(), QPoint(row3.x(), list->viewport()->height() + 40));
+    EXPECT_FALSE(list->stripVisible());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row3);
+    EXPECT_EQ(photoNames(w.board()), (QStringList{"b", "c", "a", "d"}));
+}
+
+TEST_F(MediaAreasTest, DroppingATileOnAnotherSwapsThePhotos) {
+    importPhotos(3);
+    panels::MediaArea& area = photoArea();
+    const QByteArray slotOfA = fileBytes(slotPicture(1));
+    const QByteArray slotOfC = fileBytes(slotPicture(3));
+    panels::MediaTile* first = area.tile(0);
+    const QPoint grab(60, 60);
+    const QPoint offset = area.tile(2)->pos() - first->pos();
+    QTest::mousePress(first, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(first, grab + QPoint(20, 0));
+    // Released 30 pixels from tile 3's corner on both axes.
+    QTest::mouseMove(first, grab + offset + QPoint(30, 30));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, grab + offset + QPoint(30, 30));
+    EXPECT_EQ(photoNames(windows->main->board()), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(fileBytes(slotPicture(1)), slotOfC);
+    EXPECT_EQ(fileBytes(slotPicture(3)), slotOfA);
+    // Every tile is back in its place.
+    EXPECT_EQ(first->pos(), area.grid().topLefts[0]);
+
+    // Released 50 pixels away: no swap.
+    QTest::mousePress(first, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(first, grab + QPoint(20, 0));
+    QTest::mouseMove(first, grab + offset + QPoint(50, 0));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, grab + offset + QPoint(50, 0));
+    EXPECT_EQ(photoNames(windows->main->board()), (QStringList{"c", "b", "a"}));
+}
+
+}  // namespace kvm
