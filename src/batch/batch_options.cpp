@@ -7,14 +7,15 @@ QString usage() {
         "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
-        "                     [--kind VCD|SVCD|DVD|AVI|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
+        "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
         "  --seed N              seed of the template draws, for repeatable albums\n"
         "  --photos FILE...      JPEG photos to import, in album order\n"
         "  --music FILE...       MP3 songs of the album, in order\n"
         "  --print-tables        print the photo table as tab-separated text\n"
-        "  --kind KIND           make the album: an MPEG for VCD, SVCD or DVD, an AVI, or an image sequence (XLTP)\n"
+        "  --kind KIND           make the album: an MPEG for VCD, SVCD or DVD, an AVI, an MP4 (H.264 and AAC),\n"
+        "                        or an image sequence (XLTP)\n"
         "  --format F            picture format of an image sequence (default JPG)\n"
         "  --system S            TV system (default PAL)\n"
         "  --quality Q           picture quality (default gaoqing_huazhi)\n"
@@ -69,7 +70,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             } else if (a == QLatin1String("--program-folder")) {
                 options->programFolder = value;
             } else if (a == QLatin1String("--kind")) {
-                if (!oneOf(value, {"VCD", "SVCD", "DVD", "AVI", "XLTP"})) {
+                if (!oneOf(value, {"VCD", "SVCD", "DVD", "AVI", "MP4", "XLTP"})) {
                     *error = QStringLiteral("unknown kind \"%1\"").arg(value);
                     return false;
                 }

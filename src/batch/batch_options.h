@@ -29,7 +29,7 @@ struct Options {
     // Each frame also goes to its frame file on disk, for inspection.
     bool writeFrameFile = false;
     // Making an album (when --kind is given):
-    QString kind;      // "VCD", "SVCD", "DVD", "AVI" or "XLTP"
+    QString kind;      // "VCD", "SVCD", "DVD", "AVI", "MP4" or "XLTP"
     QString format = QStringLiteral("JPG");
     QString system = QStringLiteral("PAL");
     QString quality = QStringLiteral("gaoqing_huazhi");

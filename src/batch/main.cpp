@@ -36,6 +36,11 @@ namespace {
 // Makes the album the options ask for, as the make commands do; the log
 // goes to standard error and the output path to standard output.
 int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::WorkPaths& paths) {
+    const QString missingEncoder = kvm::missingEncoderMessage(options.kind);
+    if (!missingEncoder.isEmpty()) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(missingEncoder));
+        return 1;
+    }
     const kvm::OutputSizes kindSizes = kvm::outputSizesFor(options.kind);
     const kvm::QualitySizes given = kvm::outputSizesFor(options.kind, options.quality);
     const std::vector<QSize>& sizes = given.sizes.sizes;

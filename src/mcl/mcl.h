@@ -2,7 +2,8 @@
 
 // Media conversion layer: turns a pulled sequence of JPEG frames and a pulled
 // sequence of music files into one output (an MPEG for VCD, SVCD or DVD, an
-// AVI, or a numbered image sequence), on FFmpeg's libraries.
+// MP4 with H.264 and AAC, an AVI, or a numbered image sequence), on FFmpeg's
+// libraries.
 //
 // The caller owns the frames: for every video entry the layer asks the video
 // source callback for a file name, reads that file, hands it to the encoder
@@ -31,7 +32,7 @@ constexpr int kMclTrue = -1;
 constexpr int kMclFalse = 0;
 
 // MclSetFormatPreset arguments.
-enum MclFormat : int { kMclFormatVcd = 0, kMclFormatSvcd = 1, kMclFormatDvd = 2 };
+enum MclFormat : int { kMclFormatVcd = 0, kMclFormatSvcd = 1, kMclFormatDvd = 2, kMclFormatMp4 = 3 };
 enum MclSystem : int { kMclSystemPal = 0, kMclSystemNtsc = 1 };
 
 // Progress callback codes and their arguments (a, b, c):
@@ -139,7 +140,19 @@ int MclSourceFinished(MclSource source);
 
 // Output kind. Without a preset the output file name's extension decides:
 // ".avi" is an AVI, ".jpg"/".jpeg", ".bmp", ".tga" and ".pcx" an image sequence.
+// The MP4 preset is an MP4 file whatever the name, written so that it plays
+// while it downloads.
 int MclSetFormatPreset(MclHandle handle, int format, int system);
+// -1 when the installed FFmpeg has every encoder the preset needs; else 0,
+// and the last error (kMclErrorEncoder) names the missing one. A conversion
+// with a missing encoder fails the same way before it creates the output.
+int MclFormatAvailable(int format);
+// The FFmpeg encoder the MP4 preset uses for H.264 (process-wide; default
+// "libx264"). Returns 0 for a null or empty name.
+int MclSetH264Encoder(const char* name);
+// Constant quality for the outputs encoded that way (MP4: the H.264 CRF, 0
+// best .. 51; default 20); the others ignore it.
+int MclVideoSetQuality(MclHandle handle, int quality);
 // NTSC only: with keep-duration on, entries are taken as 25 per second and
 // repeated as needed so the video keeps that length; off, every entry is one
 // output frame. Default on.

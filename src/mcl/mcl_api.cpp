@@ -67,13 +67,42 @@ int MclAssignError(MclHandle h, MclErrorFunc f, void* user) {
 
 int MclSetFormatPreset(MclHandle h, int format, int system) {
     if (!h) return argumentError("The conversion handle");
-    if (format < kMclFormatVcd || format > kMclFormatDvd || (system != kMclSystemPal && system != kMclSystemNtsc)) {
+    if (format < kMclFormatVcd || format > kMclFormatMp4 || (system != kMclSystemPal && system != kMclSystemNtsc)) {
         mcl::setLastError(kMclErrorArgument,
                           "Unknown format preset " + std::to_string(format) + ", system " + std::to_string(system));
         return kMclFalse;
     }
     h->preset = format;
     h->system = system;
+    return kMclTrue;
+}
+
+int MclFormatAvailable(int format) {
+    const std::optional<mcl::Profile> profile = mcl::chooseProfile(format, kMclSystemPal, std::string());
+    if (!profile) {
+        mcl::setLastError(kMclErrorArgument, "Unknown format preset " + std::to_string(format));
+        return kMclFalse;
+    }
+    if (const std::optional<std::string> missing = mcl::missingEncoder(*profile)) {
+        mcl::setLastError(kMclErrorEncoder, *missing);
+        return kMclFalse;
+    }
+    return kMclTrue;
+}
+
+int MclSetH264Encoder(const char* name) {
+    if (!name || !*name) return argumentError("The encoder name");
+    mcl::setH264Encoder(name);
+    return kMclTrue;
+}
+
+int MclVideoSetQuality(MclHandle h, int quality) {
+    if (!h) return argumentError("The conversion handle");
+    if (quality < 0 || quality > 51) {
+        mcl::setLastError(kMclErrorArgument, "Unusable quality " + std::to_string(quality));
+        return kMclFalse;
+    }
+    h->quality = quality;
     return kMclTrue;
 }
 

@@ -115,6 +115,11 @@ bool Job::prepare(Size* encoded) {
         return false;
     }
     profile_ = *profile;
+    if (h_.quality >= 0 && profile_.video.crf >= 0) profile_.video.crf = h_.quality;
+    // Before anything is asked or created: a kind this FFmpeg cannot encode
+    // leaves no file behind.
+    if (const std::optional<std::string> missing = missingEncoder(profile_))
+        return report({kMclErrorEncoder, *missing}, false);
     Failure f;
     if (profile_.container == Container::Images) {
         images_ = std::make_unique<ImageSequence>(outputPath_);
@@ -167,7 +172,7 @@ bool Job::openOutput(Size encoded) {
         if (!audio_->openEncoder(*profile_.audio, global, &f)) return failed(f);
         if ((audioStream_ = muxer_->addStream(audio_->context(), &f)) < 0) return failed(f);
     }
-    return muxer_->writeHeader(&f) || failed(f);
+    return muxer_->writeHeader(profile_.fastStart, &f) || failed(f);
 }
 
 void Job::startPipeline() {

@@ -27,11 +27,6 @@ bool Muxer::open(const char* format, const std::string& path, Failure* failure) 
         *failure = {kMclErrorFormat, std::string("The container ") + format + " is not available"};
         return false;
     }
-    ret = avio_open2(&ctx_->pb, fileUrl(path).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
-    if (ret < 0) {
-        *failure = {kMclErrorOutputOpen, "Cannot create the output file " + path + ": " + avErrorText(ret)};
-        return false;
-    }
     return true;
 }
 
@@ -58,8 +53,16 @@ int Muxer::addStream(const AVCodecContext* encoder, Failure* failure) {
     return st->index;
 }
 
-bool Muxer::writeHeader(Failure* failure) {
-    const int ret = avformat_write_header(ctx_, nullptr);
+bool Muxer::writeHeader(bool fastStart, Failure* failure) {
+    int ret = avio_open2(&ctx_->pb, fileUrl(path_).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+    if (ret < 0) {
+        *failure = {kMclErrorOutputOpen, "Cannot create the output file " + path_ + ": " + avErrorText(ret)};
+        return false;
+    }
+    AVDictionary* options = nullptr;
+    if (fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    ret = avformat_write_header(ctx_, &options);
+    av_dict_free(&options);
     if (ret < 0) {
         *failure = writeFailure(ret);
         return false;

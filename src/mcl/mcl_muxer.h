@@ -15,12 +15,15 @@ public:
     Muxer& operator=(const Muxer&) = delete;
     ~Muxer();
 
-    // Creates the file.
+    // Prepares the container; the file is created by writeHeader, once the
+    // encoders are open, so that a refused encoder leaves no file.
     bool open(const char* format, const std::string& path, Failure* failure);
     bool needsGlobalHeader() const;
     // A stream carrying what `encoder` makes; returns its index.
     int addStream(const AVCodecContext* encoder, Failure* failure);
-    bool writeHeader(Failure* failure);
+    // Creates the file and writes the header. fastStart puts the index
+    // before the media when the file is finished.
+    bool writeHeader(bool fastStart, Failure* failure);
     // Takes the packet's time stamps in `timeBase`.
     bool write(AVPacket* packet, int stream, AVRational timeBase, Failure* failure);
     // Writes the trailer and closes the file.

@@ -3,11 +3,13 @@
 #include "mcl/mcl.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 namespace kvm::mcl {
 
@@ -30,6 +32,7 @@ RateRule rateRule(Container c) {
     case Container::Svcd: return {480 * 576, 2400000, 20000000};
     case Container::Dvd: return {720 * 576, 6000000, 25000000};
     case Container::Avi: return {720 * 576, 3000000, 16000000};
+    case Container::Mp4:
     case Container::Images: break;
     }
     return {1, 0, 0};
@@ -74,6 +77,64 @@ Profile mpegProfile(int preset, bool ntsc) {
     return p;
 }
 
+std::mutex encoderMutex;
+std::string h264EncoderName = "libx264";
+
+// H.264 levels (Table A-1): frame size and decoding rate in macroblocks, and
+// the Baseline/Main bit rate and coded picture buffer in kbit/s, which High
+// profile may exceed by a quarter.
+struct Level {
+    int idc;
+    int64_t maxMbPerSecond;
+    int maxFrameMbs;
+    int64_t maxKbps;
+    int64_t maxCpbKbits;
+};
+constexpr Level kLevels[] = {
+    {30, 40500, 1620, 10000, 10000},     {31, 108000, 3600, 14000, 14000},    {32, 216000, 5120, 20000, 20000},
+    {40, 245760, 8192, 20000, 25000},    {41, 245760, 8192, 50000, 62500},    {42, 522240, 8704, 50000, 62500},
+    {50, 589824, 22080, 135000, 135000}, {51, 983040, 36864, 240000, 240000}, {52, 2073600, 36864, 240000, 240000},
+};
+
+const Level* levelFor(Size size, AVRational rate) {
+    const int64_t mbW = (size.width + 15) / 16, mbH = (size.height + 15) / 16;
+    const int64_t frameMbs = mbW * mbH;
+    for (const Level& l : kLevels) {
+        // A side may not exceed sqrt(8 * MaxFS) macroblocks either.
+        const int64_t side = int64_t(l.maxFrameMbs) * 8;
+        if (frameMbs > l.maxFrameMbs || mbW * mbW > side || mbH * mbH > side) continue;
+        if (frameMbs * rate.num > l.maxMbPerSecond * rate.den) continue;
+        return &l;
+    }
+    return nullptr;
+}
+
+Profile mp4Profile(bool ntsc) {
+    Profile p;
+    p.container = Container::Mp4;
+    p.muxer = "mp4";
+    p.fastStart = true;
+    VideoSettings& v = p.video;
+    v.codec = AV_CODEC_ID_H264;
+    v.encoder = h264Encoder();
+    v.pixelFormat = AV_PIX_FMT_YUV420P;
+    v.frameRate = ntsc ? kNtscRate : kPalRate;
+    // A key frame at least every four seconds keeps seeking on phones quick;
+    // template changes get their own through scene-cut detection.
+    v.gop = ntsc ? 120 : 100;
+    v.bFrames = 3;
+    v.crf = kMp4DefaultCrf;
+    v.preset = kMp4Preset;
+    v.profile = "high";
+    // The scaler converts with the BT.601 matrix; say so, or players assume
+    // BT.709 for HD pictures and shift the colours.
+    v.colorSpace = AVCOL_SPC_SMPTE170M;
+    v.colorPrimaries = AVCOL_PRI_SMPTE170M;
+    v.colorTransfer = AVCOL_TRC_SMPTE170M;
+    p.audio = AudioSettings{"aac", 48000, 192000};
+    return p;
+}
+
 std::optional<Profile> imageProfile(const std::string& ext) {
     Profile p;
     p.container = Container::Images;
@@ -101,8 +162,9 @@ std::optional<Profile> imageProfile(const std::string& ext) {
 
 std::optional<Profile> chooseProfile(int preset, int system, const std::string& outputPath) {
     if (preset != kNoPreset) {
-        if (preset < kMclFormatVcd || preset > kMclFormatDvd) return std::nullopt;
+        if (preset < kMclFormatVcd || preset > kMclFormatMp4) return std::nullopt;
         if (system != kMclSystemPal && system != kMclSystemNtsc) return std::nullopt;
+        if (preset == kMclFormatMp4) return mp4Profile(system == kMclSystemNtsc);
         return mpegProfile(preset, system == kMclSystemNtsc);
     }
     const std::string ext = lowerExtension(outputPath);
@@ -134,8 +196,44 @@ Size encodedSize(Size chosen, Size format, Size source) {
     return s;
 }
 
+std::string h264Encoder() {
+    std::lock_guard<std::mutex> lock(encoderMutex);
+    return h264EncoderName;
+}
+
+void setH264Encoder(const std::string& name) {
+    std::lock_guard<std::mutex> lock(encoderMutex);
+    h264EncoderName = name;
+}
+
+int h264LevelFor(Size size, AVRational rate) {
+    const Level* l = levelFor(size, rate);
+    return l ? l->idc : 0;
+}
+
+std::optional<std::string> missingEncoder(const Profile& profile) {
+    const VideoSettings& v = profile.video;
+    const AVCodec* video = v.encoder.empty() ? avcodec_find_encoder(v.codec) : avcodec_find_encoder_by_name(v.encoder.c_str());
+    if (!video || video->id != v.codec)
+        return "The video encoder " + (v.encoder.empty() ? std::string(avcodec_get_name(v.codec)) : v.encoder) +
+               " is not available";
+    if (profile.audio && !avcodec_find_encoder_by_name(profile.audio->encoder))
+        return std::string("The audio encoder ") + profile.audio->encoder + " is not available";
+    return std::nullopt;
+}
+
 void fitBitRates(Profile& profile, Size encoded) {
     if (profile.container == Container::Images) return;
+    if (profile.container == Container::Mp4) {
+        // Constant quality, but never above the level's peak rate and buffer,
+        // so that players built for the level keep up.
+        VideoSettings& v = profile.video;
+        const Level* l = levelFor(encoded, v.frameRate);
+        v.level = l ? l->idc : 0;
+        v.maxRate = l ? l->maxKbps * 1000 * 5 / 4 : 0;
+        v.bufferSize = l ? int(l->maxCpbKbits * 1000 * 5 / 4) : 0;
+        return;
+    }
     const RateRule rule = rateRule(profile.container);
     const int64_t area = int64_t(encoded.width) * encoded.height;
     const int64_t scaled = av_rescale(rule.referenceRate, area, rule.referenceArea);

@@ -22,10 +22,11 @@ struct Size {
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
 };
 
-enum class Container { Vcd, Svcd, Dvd, Avi, Images };
+enum class Container { Vcd, Svcd, Dvd, Avi, Mp4, Images };
 
 struct VideoSettings {
     AVCodecID codec = AV_CODEC_ID_NONE;
+    std::string encoder;  // FFmpeg encoder name; empty: FFmpeg's encoder for `codec`
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
     AVRational frameRate{25, 1};
     int64_t bitRate = 0;  // 0: fixed quality `quality` instead
@@ -34,6 +35,18 @@ struct VideoSettings {
     int gop = 0;
     int bFrames = 0;
     int quality = 0;  // qscale, 1 (best) .. 31
+    // H.264: constant quality (CRF, 0 best .. 51) instead of a bit rate when
+    // >= 0, with the encoder's speed preset, profile and level (level_idc,
+    // e.g. 40 for 4.0; 0 none). maxRate and bufferSize then cap the peaks at
+    // what the level allows.
+    int crf = -1;
+    const char* preset = nullptr;
+    const char* profile = nullptr;
+    int level = 0;
+    // Colour description written into the stream (unspecified by default).
+    AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
+    AVColorPrimaries colorPrimaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic colorTransfer = AVCOL_TRC_UNSPECIFIED;
 };
 
 struct AudioSettings {
@@ -45,11 +58,23 @@ struct AudioSettings {
 struct Profile {
     Container container = Container::Images;
     const char* muxer = nullptr;  // nullptr: one file per picture
+    // The index goes before the media, so the file plays while it downloads.
+    bool fastStart = false;
     VideoSettings video;
     std::optional<AudioSettings> audio;
 };
 
 constexpr int kNoPreset = -1;
+// H.264 constant quality unless MclVideoSetQuality says otherwise.
+constexpr int kMp4DefaultCrf = 20;
+// The encoder preset: the slowest that still keeps pace with the MPEG-2 DVD
+// encode on a small machine (see README, "Encoded output").
+constexpr const char* kMp4Preset = "veryfast";
+
+// The FFmpeg encoder the MP4 kind uses for H.264, process-wide.
+std::string h264Encoder();
+void setH264Encoder(const std::string& name);
+
 // The album clock: entries are taken as this many per second.
 constexpr AVRational kSourceRate{25, 1};
 
@@ -62,8 +87,17 @@ std::optional<Profile> chooseProfile(int preset, int system, const std::string& 
 // format in either direction, and even, as 4:2:0 pictures need.
 Size encodedSize(Size chosen, Size format, Size source);
 
-// Sets the video bit rates for the encoded picture size.
+// Sets the video bit rates for the encoded picture size (for MP4 the level
+// that fits the size and rate, and the peaks that level allows).
 void fitBitRates(Profile& profile, Size encoded);
+
+// The lowest H.264 level (level_idc) from 3.0 up whose frame size and
+// macroblock rate hold `size` at `rate`; 0 when none does.
+int h264LevelFor(Size size, AVRational rate);
+
+// Why the profile cannot be encoded here: an encoder it names is missing
+// from FFmpeg; nullopt when every one is there.
+std::optional<std::string> missingEncoder(const Profile& profile);
 
 // Output frames that cover the first `sourceFrames` entries. With
 // keepDuration the entries last 1/25 s each, so at 30000/1001 some repeat.

@@ -5,10 +5,12 @@
 namespace kvm::mcl {
 
 bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Failure* failure) {
-    const AVCodec* codec = avcodec_find_encoder(s.codec);
+    const AVCodec* codec =
+        s.encoder.empty() ? avcodec_find_encoder(s.codec) : avcodec_find_encoder_by_name(s.encoder.c_str());
     if (!codec) {
-        *failure = {kMclErrorEncoder,
-                    std::string("The video encoder ") + avcodec_get_name(s.codec) + " is not available"};
+        *failure = {kMclErrorEncoder, "The video encoder " +
+                                          (s.encoder.empty() ? std::string(avcodec_get_name(s.codec)) : s.encoder) +
+                                          " is not available"};
         return false;
     }
     ctx_.reset(avcodec_alloc_context3(codec));
@@ -21,17 +23,29 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
     c->sample_aspect_ratio = AVRational{1, 1};
     c->gop_size = s.gop;
     c->max_b_frames = s.bFrames;
+    c->colorspace = s.colorSpace;
+    c->color_primaries = s.colorPrimaries;
+    c->color_trc = s.colorTransfer;
+    AVDictionary* options = nullptr;
     if (s.bitRate > 0) {
         c->bit_rate = s.bitRate;
         c->rc_max_rate = s.maxRate;
         c->rc_buffer_size = s.bufferSize;
+    } else if (s.crf >= 0) {
+        c->rc_max_rate = s.maxRate;
+        c->rc_buffer_size = s.bufferSize;
+        if (s.level > 0) c->level = s.level;
+        av_dict_set_int(&options, "crf", s.crf, 0);
+        if (s.preset) av_dict_set(&options, "preset", s.preset, 0);
+        if (s.profile) av_dict_set(&options, "profile", s.profile, 0);
     } else {
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * s.quality;
     }
     if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     c->thread_count = 0;  // as many as the machine has
-    const int ret = avcodec_open2(c, codec, nullptr);
+    const int ret = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
     if (ret < 0) {
         *failure = {kMclErrorEncoder, std::string("The video encoder ") + codec->name + " refused " +
                                           std::to_string(size.width) + " x " + std::to_string(size.height) + ": " +

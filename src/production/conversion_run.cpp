@@ -28,6 +28,7 @@ std::optional<FormatPreset> formatPresetFor(const QString& kind, const QString& 
     if (kind == QLatin1String("VCD")) format = kMclFormatVcd;
     if (kind == QLatin1String("SVCD")) format = kMclFormatSvcd;
     if (kind == QLatin1String("DVD")) format = kMclFormatDvd;
+    if (kind == QLatin1String("MP4")) format = kMclFormatMp4;
     if (format < 0) return std::nullopt;
     if (tvSystem == kPal) return FormatPreset{format, kMclSystemPal};
     if (tvSystem == kNtsc) return FormatPreset{format, kMclSystemNtsc};
@@ -37,6 +38,8 @@ std::optional<FormatPreset> formatPresetFor(const QString& kind, const QString& 
 std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind) {
     const bool known = kind == QLatin1String("VCD") || kind == QLatin1String("SVCD") || kind == QLatin1String("DVD") ||
                        kind == QLatin1String("AVI") || kind == QLatin1String("XLTP");
+    if (kind == QLatin1String("MP4"))
+        return quality == kNormal || quality == kHigh ? std::optional<QSize>(QSize(1920, 1080)) : std::nullopt;
     if (!known) return std::nullopt;
     if (quality == kNormal) {
         if (kind == QLatin1String("XLTP")) return std::nullopt;
@@ -44,6 +47,19 @@ std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind)
     }
     if (quality == kHigh) return kind == QLatin1String("VCD") ? QSize(1280, 720) : QSize(1920, 1080);
     return std::nullopt;
+}
+
+std::optional<int> constantQualityFor(const QString& quality, const QString& kind) {
+    if (kind != QLatin1String("MP4")) return std::nullopt;
+    if (quality == kNormal) return 24;
+    if (quality == kHigh) return 20;
+    return std::nullopt;
+}
+
+QString missingEncoderMessage(const QString& kind) {
+    if (kind == QLatin1String("MP4") && MclFormatAvailable(kMclFormatMp4) != kMclTrue)
+        return QStringLiteral("本机的FFmpeg没有H.264编码器");
+    return QString();
 }
 
 void ProductionLog::append(const QString& line) {
@@ -134,6 +150,7 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     if (settings.photoLength) MclAudioSetTruncateToVideo(handle_, kMclTrue);
     if (const auto format = frameFormatFor(settings.quality, settings.kind))
         MclVideoSetFormat(handle_, format->width(), format->height(), 32);
+    if (const auto crf = constantQualityFor(settings.quality, settings.kind)) MclVideoSetQuality(handle_, *crf);
     if (settings.chosenSize.isValid() && !settings.chosenSize.isEmpty())
         MclVideoSetOutputSize(handle_, settings.chosenSize.width(), settings.chosenSize.height());
 

@@ -16,7 +16,7 @@ struct MclFileList;
 
 // The album settings a conversion reads.
 struct ConversionSettings {
-    QString kind;              // Edit_VCDSVCDDVD_leixing: "VCD", "SVCD", "DVD", "AVI", "XLTP"
+    QString kind;              // Edit_VCDSVCDDVD_leixing: "VCD", "SVCD", "DVD", "AVI", "MP4", "XLTP"
     QString tvSystem;          // Edit_VCDSVCDDVD_zhishi: "PAL", "NTSC"
     QString quality;           // Edit_huanmian_zhiliang: "yiban_huazhi", "gaoqing_huazhi"
     bool photoLength = true;   // RadioButton1 of TForm2 checked
@@ -34,8 +34,17 @@ struct FormatPreset {
 std::optional<FormatPreset> formatPresetFor(const QString& kind, const QString& tvSystem);
 
 // The video frame format (at 32 bits per pixel) for a quality and kind; none
-// for a normal-quality image sequence.
+// for a normal-quality image sequence. MP4 keeps 1920 x 1080 at either
+// quality: its quality is the constant quality below.
 std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind);
+
+// The constant quality (H.264 CRF) of kinds encoded that way: "MP4" at
+// "gaoqing_huazhi" 20, at "yiban_huazhi" 24; none for the other kinds.
+std::optional<int> constantQualityFor(const QString& quality, const QString& kind);
+
+// Why the installed FFmpeg cannot make `kind`, for the message box
+// ("本机的FFmpeg没有H.264编码器"); empty when it can.
+QString missingEncoderMessage(const QString& kind);
 
 // The conversion log: at most 32 000 lines, the oldest dropped first.
 class ProductionLog {

@@ -9,6 +9,7 @@
 #include "audio/lyric_type.h"
 #include "core/board.h"
 #include "photos/photo_columns.h"
+#include "production/conversion_run.h"
 #include "production/frame_overlay.h"
 #include "production/lyric_overlays.h"
 #include "production/lyric_type_dialog.h"
@@ -23,6 +24,11 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
     if (!windows.outputSize || !windows.production) return;
     if (main.table(photos::kPhotoTable).count() == 0) {
         report(QStringLiteral("没有添加相片文件！"));
+        return;
+    }
+    const QString missingEncoder = missingEncoderMessage(kind);
+    if (!missingEncoder.isEmpty()) {
+        report(missingEncoder);
         return;
     }
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
@@ -63,6 +69,7 @@ QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QStrin
     QString filter;
     if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
     else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
+    else if (kind == QLatin1String("MP4")) filter = QStringLiteral("MP4 格式相册 (*.mp4)");
     else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
     QFileDialog dialog(parent, QStringLiteral("保存相册"), startFolder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -14,7 +14,7 @@ class OutputSizeDialog;
 class ProductionWindow;
 class WorkPaths;
 
-// The windows a make command ("VCD", "SVCD", "DVD", "AVI", "序列图") goes through.
+// The windows a make command ("VCD", "SVCD", "DVD", "AVI", "MP4", "序列图") goes through.
 struct MakeWindows {
     AlbumLengthDialog* albumLength = nullptr;
     OutputSizeDialog* outputSize = nullptr;
@@ -26,10 +26,11 @@ struct MakeWindows {
 // empty when the user cancelled.
 using ChooseOutput = std::function<QString(const QString& kind, const QString& format)>;
 
-// One make command for `kind` ("VCD", "SVCD", "DVD", "AVI" or "XLTP"): checks
-// there are photos, asks for the size and the place, fills the export folders,
-// asks which lyrics to show when there are songs and karaoke files, and makes
-// the album in the production window. Problems go to `report`.
+// One make command for `kind` ("VCD", "SVCD", "DVD", "AVI", "MP4" or "XLTP"):
+// checks there are photos and that FFmpeg can encode the kind, asks for the
+// size and the place, fills the export folders, asks which lyrics to show
+// when there are songs and karaoke files, and makes the album in the
+// production window. Problems go to `report`.
 void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, const MakeWindows& windows,
                     const ChooseOutput& chooseOutput, const std::function<void(const QString&)>& report);
 

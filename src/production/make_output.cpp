@@ -19,6 +19,7 @@ QString startFolderFor(const QString& kind) {
 
 QString extensionFor(const QString& kind) {
     if (kind == QLatin1String("AVI")) return QStringLiteral(".avi");
+    if (kind == QLatin1String("MP4")) return QStringLiteral(".mp4");
     if (kind == QLatin1String("XLTP")) return QString();
     return QStringLiteral(".mpg");
 }

@@ -9,7 +9,7 @@ class WorkPaths;
 
 // What a make command knows once its dialogs are answered.
 struct MakeChoice {
-    QString kind;        // "VCD", "SVCD", "DVD", "AVI" or "XLTP"
+    QString kind;        // "VCD", "SVCD", "DVD", "AVI", "MP4" or "XLTP"
     QString chosenName;  // from the save dialog: a file, or for XLTP a new folder
     QString format;      // image sequences: "JPG", "BMP", "TGA" or "PCX"
 };
@@ -28,7 +28,7 @@ MakeOutput prepareMakeOutput(Board& main, const WorkPaths& paths, const MakeChoi
 
 // The export folder that receives the photo bitmaps for a kind.
 QString startFolderFor(const QString& kind);
-// What the kind appends to the chosen name (".mpg", ".avi", or nothing).
+// What the kind appends to the chosen name (".mpg", ".avi", ".mp4", or nothing).
 QString extensionFor(const QString& kind);
 
 }  // namespace kvm

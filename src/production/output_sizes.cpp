@@ -5,6 +5,8 @@
 namespace kvm {
 
 OutputSizes outputSizesFor(const QString& kind) {
+    // The sizes phones, TVs and video sites play as they are: 480p, 720p, 1080p.
+    if (kind == QLatin1String("MP4")) return OutputSizes{{QSize(854, 480), QSize(1280, 720), QSize(1920, 1080)}, 2};
     const int widths[] = {320, 464, 640, 800, 1280, 1440, 1600, 1920};
     const int heights[] = {176, 256, 368, 480, 720, 816, 896, 1080};
     const bool vcd = kind == QLatin1String("VCD");

@@ -7,8 +7,8 @@
 
 namespace kvm {
 
-// The output sizes offered for a kind ("VCD", "SVCD", "DVD", "AVI", "XLTP")
-// and which one is chosen unless the user picks another.
+// The output sizes offered for a kind ("VCD", "SVCD", "DVD", "AVI", "MP4",
+// "XLTP") and which one is chosen unless the user picks another.
 struct OutputSizes {
     std::vector<QSize> sizes;
     int defaultIndex = 0;
