@@ -68,5 +68,34 @@ int main(int argc, char** argv) {
     std::printf("start-up work, %d templates: median %.1f ms (best %.1f, worst %.1f)\n", templates, median,
                 runs.front(), runs.back());
     std::printf("per template: %.2f ms; share of a 1 s start budget: %.3f\n", median / templates, median / 1000.0);
+
+    // The shipped library: the whole start-up load, and the part of it spent
+    // proving that every movie package expands.
+    const kvm::WorkPaths shipped{QStringLiteral(KVM_BENCH_PROGRAM_DIR)};
+    const QStringList movies = kvm::library::findPackages(shipped.path(kvm::library::kMovieFolder));
+    if (movies.isEmpty()) {
+        std::printf("no shipped library under %s\n", KVM_BENCH_PROGRAM_DIR);
+        return 0;
+    }
+    std::vector<double> loads, checks;
+    for (int run = 0; run < 7; ++run) {
+        kvm::Board main(QStringLiteral("TForm1"));
+        QElapsedTimer t;
+        t.start();
+        kvm::library::load(main, shipped);
+        loads.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (const QString& movie : movies) {
+            QString error;
+            if (!kvm::library::movieExpands(movie, &error)) std::fprintf(stderr, "%s: %s\n", qPrintable(movie), qPrintable(error));
+        }
+        checks.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(loads.begin(), loads.end());
+    std::sort(checks.begin(), checks.end());
+    const double load = loads[loads.size() / 2], check = checks[checks.size() / 2];
+    std::printf("shipped library, %d movies: start-up load median %.1f ms, of which movie checks %.1f ms (%.2f ms each);"
+                " checks / load: %.2f\n",
+                int(movies.size()), load, check, check / movies.size(), check / load);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "templates/template_library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QDebug>
 
@@ -36,6 +37,18 @@ void collect(const QString& folder, QStringList* out) {
 }
 
 }  // namespace
+
+bool movieExpands(const QString& movie, QString* error) {
+    QFile f(movie);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    // Expanded in memory and thrown away: no working files to clean up, and
+    // every layer's length and checksum are verified on the way.
+    QByteArray plain;
+    return package::unwrap(f.readAll(), package::kTemplateDepth, &plain, error);
+}
 
 QStringList findPackages(const QString& folder) {
     QStringList out;
@@ -91,6 +104,7 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
     const QString ini = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.ini"));
     const QString scratch = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.rar"));
     QStringList foreign;
+    QStringList damagedMovies;
     for (int k = 0; k < descriptions.size(); ++k) {
         QString error;
         if (!package::expandFile(descriptions[k], scratch, ini, package::kTemplateDepth, &error)) {
@@ -108,15 +122,26 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             foreign << QFileInfo(descriptions[k]).fileName();
             continue;
         }
+        const QString movie = k < movies.size() ? movies[k] : QString();
+        QString movieError;
+        if (!movieExpands(movie, &movieError)) {
+            // Matching must never place a photo on a template that cannot be
+            // played: the album would fail at production instead of here.
+            damagedMovies << QFileInfo(movie).fileName();
+            qWarning().noquote() << movie << movieError;
+            continue;
+        }
         const QString s = QStringLiteral("1");
         table.addRow({desc.value(s, QStringLiteral("mblx")), desc.value(s, QStringLiteral("mbfl")),
                       desc.value(s, QStringLiteral("xpsl")), desc.value(s, QStringLiteral("xpkd")),
                       desc.value(s, QStringLiteral("xpgd")), desc.value(s, QStringLiteral("szhz")),
-                      desc.value(s, QStringLiteral("xpjpgmc")), k < movies.size() ? movies[k] : QString(),
+                      desc.value(s, QStringLiteral("xpjpgmc")), movie,
                       QString(), QString::number(k), desc.value(s, QStringLiteral("mbdx"))});
     }
     if (!foreign.isEmpty())
         report->problems << QStringLiteral("以下模板说明不属于本软件，已跳过：%1").arg(foreign.join(QStringLiteral("，")));
+    if (!damagedMovies.isEmpty())
+        report->problems << QStringLiteral("以下模板文件已损坏，已跳过：%1").arg(damagedMovies.join(QStringLiteral("，")));
 }
 
 void classify(Board& main) {

@@ -54,6 +54,10 @@ constexpr int kTemplateTableFrameColumn = 10;
 // file system.
 QStringList findPackages(const QString& folder);
 
+// True when a template movie package expands through all its layers; the
+// expanded bytes are not kept.
+bool movieExpands(const QString& movie, QString* error);
+
 // Problems worth one message to the user; the program goes on either way.
 struct Report {
     QStringList problems;

@@ -151,6 +151,31 @@ TEST_F(TemplateLibrary, DamagedPackageKeepsEarlierTemplatesAndSkipsTheRest) {
     EXPECT_EQ(t(kLandscapeTable).count(), 1);
 }
 
+TEST_F(TemplateLibrary, MovieThatCannotExpandIsNamedAndLeftOutOfMatching) {
+    addDescription(QStringLiteral("a.rar"), describe(QStringLiteral("|heng|"), QStringLiteral("A")));
+    addDescription(QStringLiteral("b.rar"), describe(QStringLiteral("|heng|"), QStringLiteral("B")));
+    addDescription(QStringLiteral("c.rar"), describe(QStringLiteral("|shu|"), QStringLiteral("C")));
+    addMovie(QStringLiteral("a.rar"));
+    // One bit flipped inside the outer layer's deflate data.
+    QByteArray movie = package::wrap(QByteArray("{\"fr\":25,\"layers\":[]}"), 23);
+    movie[movie.size() / 2] = static_cast<char>(movie[movie.size() / 2] ^ 0x10);
+    pf.write(kMovieFolder + QStringLiteral("/b.rar"), movie);
+    addMovie(QStringLiteral("c.rar"));
+    const Report r = load(main, paths);
+    ASSERT_EQ(r.problems.size(), 1) << reportMessage(r).toStdString();
+    EXPECT_TRUE(r.problems[0].contains(QStringLiteral("b.rar")));
+    EXPECT_TRUE(r.problems[0].contains(QStringLiteral("损坏")));
+    EXPECT_FALSE(test::hasEnglishProse(r.problems[0])) << r.problems[0].toStdString();
+    const Table& tt = t(kTemplateTable);
+    ASSERT_EQ(tt.count(), 2);
+    EXPECT_EQ(tt.cell(0, kColType), QStringLiteral("A"));
+    EXPECT_EQ(tt.cell(1, kColType), QStringLiteral("C"));
+    EXPECT_TRUE(tt.cell(1, kColMoviePath).endsWith(QStringLiteral("c.rar")));
+    ASSERT_EQ(t(kLandscapeTable).count(), 1);
+    EXPECT_EQ(t(kLandscapeTable).cell(0, kColType), QStringLiteral("A"));
+    EXPECT_EQ(t(kPortraitTable).count(), 1);
+}
+
 TEST_F(TemplateLibrary, UnevenCountsKeepThePairsThatExist) {
     addDescription(QStringLiteral("a.rar"), describe(QStringLiteral("|heng|"), QStringLiteral("A")));
     addDescription(QStringLiteral("b.rar"), describe(QStringLiteral("|shu|"), QStringLiteral("B")));
