@@ -50,8 +50,11 @@ bool ImageSequence::checkFolder(Failure* failure) const {
 }
 
 bool ImageSequence::write(const AVPacket* packet, Failure* failure) {
+    // Each picture is written beside its name and renamed when whole, so an
+    // interrupted sequence holds only complete, consecutively numbered pictures.
     const std::string path = pathOf(written_);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string partial = path + ".part";
+    std::FILE* f = std::fopen(partial.c_str(), "wb");
     if (!f) {
         *failure = {kMclErrorOutputOpen, "Cannot create the picture file " + path + ": " + std::strerror(errno)};
         return false;
@@ -59,9 +62,11 @@ bool ImageSequence::write(const AVPacket* packet, Failure* failure) {
     const bool wrote = std::fwrite(packet->data, 1, size_t(packet->size), f) == size_t(packet->size);
     const int savedErrno = errno;
     const bool closed = std::fclose(f) == 0;
-    if (!wrote || !closed) {
-        *failure = {kMclErrorOutputWrite,
-                    "Writing the picture file " + path + " failed: " + std::strerror(wrote ? errno : savedErrno)};
+    const bool renamed = wrote && closed && std::rename(partial.c_str(), path.c_str()) == 0;
+    if (!renamed) {
+        const int why = !wrote ? savedErrno : errno;
+        std::remove(partial.c_str());
+        *failure = {kMclErrorOutputWrite, "Writing the picture file " + path + " failed: " + std::strerror(why)};
         return false;
     }
     ++written_;

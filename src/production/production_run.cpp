@@ -1,7 +1,14 @@
 #include "production/production_run.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "core/board.h"
 #include "production/frame_renderer.h"
@@ -40,7 +47,20 @@ ProductionRun::~ProductionRun() = default;
 bool ProductionRun::run(const ConversionSettings& settings, const QString& outputPath) {
     error_.clear();
     stopped_ = false;
+    partKept_ = false;
     framesRendered_ = 0;
+    const bool sequence = settings.kind == QLatin1String("XLTP");
+    const QFileInfo existing(outputPath);
+    if (!sequence && existing.exists() && !existing.isFile()) {
+        // A device or folder is never replaced, nor written beside.
+        fail(QStringLiteral("保存位置不是普通文件，无法保存相册：%1").arg(QDir::toNativeSeparators(outputPath)), QString());
+        return false;
+    }
+    const QString target = sequence ? outputPath : partialPathFor(outputPath);
+    if (!sequence && QFileInfo(target).isFile() && !QFile::remove(target)) {
+        fail(QStringLiteral("无法删除上次未完成的相册文件：%1").arg(QDir::toNativeSeparators(target)), QString());
+        return false;
+    }
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
     renderer_->pump = hooks_.pump;
     renderer_->handFrame = [this](const QString& path, const QImage& frame) {
@@ -62,11 +82,40 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         fail(renderer_->error(), renderer_->errorDetail());
         return false;
     }
-    conversion_.convert(settings, renderer_->videoList(), renderer_->audioList(), outputPath, outputPath);
+    conversion_.convert(settings, renderer_->videoList(), renderer_->audioList(), target, target);
     // The encoder's own words are already in the log.
     if (error_.isEmpty() && !stopped_ && !conversion_.error().isEmpty())
-        error_ = QStringLiteral("视频编码失败，请检查保存位置是否可以写入、磁盘空间是否足够。");
+        error_ = QStringLiteral("视频编码失败，请检查保存位置是否可以写入、磁盘空间是否足够：%1")
+                     .arg(QDir::toNativeSeparators(outputPath));
+    if (!sequence) settleOutput(target, outputPath);
     return error_.isEmpty();
+}
+
+QString ProductionRun::partialPathFor(const QString& outputPath) {
+    const QString suffix = QFileInfo(outputPath).suffix();
+    return outputPath + QStringLiteral(".part") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+void ProductionRun::settleOutput(const QString& partial, const QString& outputPath) {
+    const QFileInfo made(partial);
+    const bool keep = error_.isEmpty() && made.isFile() && (!stopped_ || made.size() > 0);
+    if (!keep) {
+        QFile::remove(partial);
+        if (error_.isEmpty() && !stopped_)
+            error_ = QStringLiteral("没有生成相册文件：%1").arg(QDir::toNativeSeparators(outputPath));
+        return;
+    }
+    // rename() replaces an older album of the same name in one step; the
+    // save dialog has already asked about overwriting it.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(outputPath).constData()) != 0) {
+        // The encoded album is not thrown away: it stays under its working name.
+        const QString detail = QString::fromLocal8Bit(std::strerror(errno));
+        fail(QStringLiteral("无法把相册保存为：%1\n制作好的内容留在：%2")
+                 .arg(QDir::toNativeSeparators(outputPath), QDir::toNativeSeparators(partial)),
+             detail);
+        return;
+    }
+    partKept_ = stopped_;
 }
 
 void ProductionRun::fail(const QString& userText, const QString& detail) {

@@ -36,8 +36,18 @@ public:
     ~ProductionRun();
 
     // Runs the whole production; returns when the album is finished, failed
-    // or stopped. False with error() when it was not made.
+    // or stopped. False with error() when it was not made. A video file is
+    // written under partialPathFor(outputPath) and appears under its own
+    // name only when finished, or when stopped with something made (then
+    // partKept()); a failed run leaves neither. A leftover partial file of
+    // an earlier, killed run of the same output is removed first. An image
+    // sequence writes its numbered pictures straight into its new folder.
     bool run(const ConversionSettings& settings, const QString& outputPath);
+    // The name a video album has while it is being made: beside the output,
+    // keeping its extension (the encoder may choose the container by it).
+    static QString partialPathFor(const QString& outputPath);
+    // The stopped run kept what it had made under the output's own name.
+    bool partKept() const { return partKept_; }
     // Stops a running production; the output is closed properly.
     void stop();
     bool stopped() const { return stopped_; }
@@ -57,6 +67,8 @@ private:
     // Keeps the user's text and puts the technical reason into the log
     // and onto the terminal.
     void fail(const QString& userText, const QString& detail);
+    // Moves a finished or stopped video into place, or removes it.
+    void settleOutput(const QString& partial, const QString& outputPath);
 
     Board& main_;
     Board& production_;
@@ -66,6 +78,7 @@ private:
     std::unique_ptr<FrameRenderer> renderer_;
     QString error_;
     bool stopped_ = false;
+    bool partKept_ = false;
     int budget_ = 0;
     int framesRendered_ = 0;
 };

@@ -137,6 +137,7 @@ void ProductionWindow::startTick() {
     const bool made = run_->run(settings_, output_);
     if (!made && !run_->stopped()) result_.error = run_->error();
     result_.stopped = run_->stopped();
+    if (finished_ && run_->stopped()) showStoppedStatus();
     // A run that never reached the encoder has no completion timer armed.
     if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(made ? completionDelayMs : 0);
 }
@@ -170,7 +171,7 @@ void ProductionWindow::showFinished() {
     updateProgressLabels(true);
     const QString where = QDir::toNativeSeparators(output_);
     if (run_->stopped()) {
-        status_->setText(QStringLiteral("已停止制作。已制作的部分保存在：%1").arg(where));
+        showStoppedStatus();
         timeLeft_->clear();
     } else {
         status_->setText(QStringLiteral("相册制作完成：%1").arg(where));
@@ -183,6 +184,16 @@ void ProductionWindow::showFinished() {
         QTimer::singleShot(finishedHoldMs, this, [this] {
             if (finished_) accept();
         });
+}
+
+void ProductionWindow::showStoppedStatus() {
+    // The stop is served from inside the conversion: what was kept is known
+    // only once the run has returned and moved the file into place.
+    if (run_->running()) status_->setText(QStringLiteral("正在停止制作……"));
+    else if (run_->partKept() || settings_.kind == QLatin1String("XLTP"))
+        status_->setText(
+            QStringLiteral("已停止制作。已制作的部分保存在：%1").arg(QDir::toNativeSeparators(output_)));
+    else status_->setText(QStringLiteral("已停止制作，还没有制作出可以保存的部分。"));
 }
 
 void ProductionWindow::updateProgressLabels(bool now) {

@@ -72,6 +72,7 @@ private:
     void addLogLine(const QString& line);
     void updateProgressLabels(bool now);
     void showFinished();
+    void showStoppedStatus();
 
     Board& main_;
     const WorkPaths& paths_;

@@ -1,4 +1,8 @@
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 #include <QImageReader>
 #include <gtest/gtest.h>
 
@@ -96,6 +100,8 @@ TEST_F(ProductionRunTest, StopMidAlbumClosesAPlayableFileAndLeavesNoEncoderThrea
         EXPECT_TRUE(run.run(dvd(), out)) << run.error().toStdString();
         EXPECT_LT(sinceStop.elapsed(), 1000) << "a stop ends the run at once";
         EXPECT_TRUE(run.stopped());
+        EXPECT_TRUE(run.partKept());
+        EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
         EXPECT_EQ(run.framesRendered(), 30);
         EXPECT_EQ(encoderThreads, 1);
         EXPECT_EQ(test::countThreads("mcl-encode"), 0);
@@ -118,21 +124,102 @@ TEST_F(ProductionRunTest, StopMidAlbumClosesAPlayableFileAndLeavesNoEncoderThrea
     }
 }
 
-TEST_F(ProductionRunTest, AnEncoderFailureStopsTheRenderAndReachesTheLog) {
-    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full";
-    QStringList lines;
+TEST_F(ProductionRunTest, TheAlbumTakesItsNameOnlyWhenFinishedAndAStaleWorkingFileGoes) {
+    const QString out = pf.path(QStringLiteral("album.mpg"));
+    const QString partial = ProductionRun::partialPathFor(out);
+    EXPECT_EQ(partial, out + QStringLiteral(".part.mpg"));
+    test::writeFile(out, "an older album the user keeps until the new one is whole");
+    test::writeFile(partial, "left by a run that was killed");
+    bool checked = false;
     ProductionRun::Hooks hooks;
+    ProductionRun* self = nullptr;
+    hooks.activity = [&] {
+        if (self->framesRendered() != 20) return;
+        checked = true;
+        QFile older(out);
+        EXPECT_TRUE(older.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(older.readAll().startsWith("an older album"));
+        EXPECT_TRUE(QFileInfo(partial).isFile());
+    };
+    ProductionRun run(main, production, paths, hooks);
+    self = &run;
+    ASSERT_TRUE(run.run(dvd(), out)) << run.error().toStdString();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(run.partKept());
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    EXPECT_EQ(test::probeMedia(out.toStdString()).frames, run.budget());
+}
+
+// A file-size limit stands for a full disk: writes past it fail (EFBIG).
+TEST_F(ProductionRunTest, AFullDiskFailsTheRunByNameAndKeepsTheOlderAlbum) {
+    const QString out = pf.path(QStringLiteral("full.mpg"));
+    test::writeFile(out, "an older album");
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ProductionRun::Hooks hooks;
+    ProductionRun* self = nullptr;
+    hooks.activity = [&] {
+        if (self->framesRendered() != 1) return;
+        const rlimit small{256 * 1024, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    QStringList lines;
     hooks.lineAdded = [&](const QString& line) { lines << line; };
     ProductionRun run(main, production, paths, hooks);
-    // Pictures large enough that the first writes fill the output's buffer.
+    self = &run;
     ConversionSettings settings = dvd();
     settings.chosenSize = QSize(1280, 720);
-    EXPECT_FALSE(run.run(settings, QStringLiteral("/dev/full")));
-    EXPECT_EQ(run.error(), QStringLiteral("视频编码失败，请检查保存位置是否可以写入、磁盘空间是否足够。"));
+    const bool made = run.run(settings, out);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(run.error().startsWith(QStringLiteral("视频编码失败"))) << run.error().toStdString();
+    EXPECT_TRUE(run.error().contains(QDir::toNativeSeparators(out))) << run.error().toStdString();
     EXPECT_LT(run.framesRendered(), run.budget()) << "the render stops with the encoder";
-    EXPECT_FALSE(lines.filter(QStringLiteral("/dev/full")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("full.mpg")).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("Conversion ended."));
     EXPECT_EQ(test::countThreads("mcl-encode"), 0);
+    QFile older(out);
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("an older album"));
+    EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
+}
+
+TEST_F(ProductionRunTest, AnOutputThatIsNoFileIsRefusedBeforeAnythingIsWritten) {
+    QDir().mkpath(pf.path(QStringLiteral("folder.mpg")));
+    QStringList outputs{pf.path(QStringLiteral("folder.mpg"))};
+    if (QFile::exists(QStringLiteral("/dev/full"))) outputs << QStringLiteral("/dev/full");
+    for (const QString& out : outputs) {
+        SCOPED_TRACE(out.toStdString());
+        ProductionRun run(main, production, paths, {});
+        EXPECT_FALSE(run.run(dvd(), out));
+        EXPECT_TRUE(run.error().contains(QDir::toNativeSeparators(out))) << run.error().toStdString();
+        EXPECT_EQ(run.framesRendered(), 0);
+        EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
+    }
+}
+
+TEST_F(ProductionRunTest, AStoppedImageSequenceHoldsOnlyWholeNumberedPictures) {
+    const QString folder = pf.path(QStringLiteral("sequence"));
+    QDir().mkpath(folder);
+    ProductionRun::Hooks hooks;
+    ProductionRun* self = nullptr;
+    hooks.activity = [&] {
+        if (self->framesRendered() == 12) self->stop();
+    };
+    ProductionRun run(main, production, paths, hooks);
+    self = &run;
+    ConversionSettings settings = dvd();
+    settings.kind = QStringLiteral("XLTP");
+    EXPECT_TRUE(run.run(settings, folder + QStringLiteral("/01.JPG"))) << run.error().toStdString();
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_LE(files.size(), 12);
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i], QStringLiteral("%1.JPG").arg(i + 1, 2, 10, QLatin1Char('0')));
+        EXPECT_FALSE(QImage(QDir(folder).filePath(files[i])).isNull()) << files[i].toStdString();
+    }
 }
 
 }  // namespace kvm
