@@ -1,6 +1,7 @@
 #include "audio/mp3_length.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 #include <QDir>
 
@@ -85,6 +86,19 @@ TEST(Mp3Length, FilesThatAreNotMp3sGiveAMessageNamingThem) {
         "\x02\x00\x10\x00data\x00\x00\x01\x00",
         44);
     wav.append(QByteArray(65536, '\x11'));
+    // MPEG-1 Layer II frames (128 kbit/s, 44.1 kHz, 417 bytes each) under an .mp3 name.
+    QByteArray layer2;
+    for (int i = 0; i < 60; ++i) {
+        QByteArray frame(417, '\0');
+        frame[0] = '\xFF';
+        frame[1] = '\xFD';
+        frame[2] = '\x80';
+        frame[3] = '\xC0';
+        layer2.append(frame);
+    }
+    std::mt19937 noise(20);
+    QByteArray random(80000, '\0');
+    for (char& c : random) c = static_cast<char>(noise() & 0xFF);
     const struct {
         const char* file;
         QByteArray content;
@@ -94,6 +108,8 @@ TEST(Mp3Length, FilesThatAreNotMp3sGiveAMessageNamingThem) {
         {"wave.mp3", wav},
         {"tag only.mp3", test::detail::paddingTag(2000)},
         {"random.mp3", QByteArray(50000, '\xA7')},
+        {"noise.mp3", random},
+        {"layer two.mp3", layer2},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
@@ -102,6 +118,7 @@ TEST(Mp3Length, FilesThatAreNotMp3sGiveAMessageNamingThem) {
         QString error;
         EXPECT_FALSE(measureMp3Length(folder.path(QString::fromUtf8(f.file)), &ms, &error));
         EXPECT_TRUE(error.contains(QString::fromUtf8(f.file))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("不是 MP3 歌曲"))) << error.toStdString();
     }
     long long ms = -1;
     QString error;
