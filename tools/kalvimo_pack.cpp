@@ -2,6 +2,7 @@
 //   kalvimo-pack pack DEPTH IN OUT
 //   kalvimo-pack unpack DEPTH IN OUT
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -14,6 +15,40 @@ int usage() {
                  "usage: kalvimo-pack pack DEPTH IN OUT\n"
                  "       kalvimo-pack unpack DEPTH IN OUT\n");
     return 2;
+}
+
+// Whether `data` starts like a layer at all: a length a package may hold,
+// then a zlib stream header. Damage inside a layer keeps this shape; the
+// plain content under the last layer almost never has it.
+bool looksLikeLayer(const QByteArray& data) {
+    if (data.size() < 6) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
+    const quint32 length = quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+    const unsigned cmf = b[4], flg = b[5];
+    return length <= kvm::package::kMaxLayerSize && (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 &&
+           (cmf * 256 + flg) % 31 == 0;
+}
+
+// After a failed unpack: when the input is a sound package with fewer
+// layers than asked for, says so instead of the failing layer's detail.
+QString depthMismatch(const QString& in, int depth) {
+    QFile f(in);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QByteArray data = f.readAll();
+    for (int layers = 0; layers < depth; ++layers) {
+        if (!looksLikeLayer(data)) {
+            if (layers == 0) return QStringLiteral("%1 is not a layered package (it does not start with a layer)").arg(in);
+            return QStringLiteral("%1 is not a package of depth %2: it has %3 layer(s); unpack it with DEPTH %3")
+                .arg(in)
+                .arg(depth)
+                .arg(layers);
+        }
+        QByteArray next;
+        QString ignored;
+        if (!kvm::package::unwrapLayer(data, &next, &ignored)) return QString();  // damaged, not too shallow
+        data = std::move(next);
+    }
+    return QString();
 }
 
 }  // namespace
@@ -41,6 +76,10 @@ int main(int argc, char** argv) {
         return usage();
     }
     if (!done) {
+        if (mode == QLatin1String("unpack") && QFileInfo(in).isFile()) {
+            const QString mismatch = depthMismatch(in, depth);
+            if (!mismatch.isEmpty()) error = mismatch;
+        }
         std::fprintf(stderr, "kalvimo-pack: %s\n", qPrintable(error));
         return 1;
     }

@@ -29,22 +29,42 @@ QString keyOf(int seconds) {
     return twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
 }
 
-// Fields between the 1st and 2nd quote, the 3rd and 4th, and so on.
+// The line's string literals, read as the script reads them: inside a
+// literal a doubled quote stands for one apostrophe, so `'it''s'` is "it's"
+// and `''` on its own is an empty field. A field ends at a NUL character,
+// as the script's strings do.
 bool quotedFields(const QString& line, QStringList* fields, QString* reason) {
-    std::vector<qsizetype> quotes;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line.at(i) == QLatin1Char('\'')) quotes.push_back(i);
+    const QChar quote = QLatin1Char('\'');
+    qsizetype i = 0;
+    while (i < line.size()) {
+        if (line.at(i++) != quote) continue;
+        QString field;
+        bool closed = false;
+        bool ended = false;  // a NUL was met: the rest of the literal is not text
+        while (i < line.size()) {
+            const QChar c = line.at(i++);
+            if (c == quote) {
+                if (i < line.size() && line.at(i) == quote) {
+                    ++i;
+                    if (!ended) field += quote;
+                    continue;
+                }
+                closed = true;
+                break;
+            }
+            if (c.isNull()) ended = true;
+            if (!ended) field += c;
+        }
+        if (!closed) {
+            *reason = QStringLiteral("单引号不成对");
+            return false;
+        }
+        fields->append(field);
     }
-    if (quotes.size() % 2 != 0) {
-        *reason = QStringLiteral("单引号不成对");
-        return false;
-    }
-    if (quotes.size() < 8) {
+    if (fields->size() < 4) {
         *reason = QStringLiteral("少于四个字段");
         return false;
     }
-    for (size_t q = 0; q + 1 < quotes.size(); q += 2)
-        fields->append(line.mid(quotes[q] + 1, quotes[q + 1] - quotes[q] - 1));
     return true;
 }
 

@@ -47,8 +47,9 @@ struct KscFile {
 };
 
 // Reads decoded KSC text. Only lines starting with "karaoke.add" are used;
-// single quotes delimit the fields (start, end, text, durations). A used line
-// with odd quotes, fewer than four fields, a time whose minute or second
+// its fields (start, end, text, durations) are the script's string literals
+// in single quotes, where a doubled quote is one apostrophe and a NUL ends
+// the field's text. A used line with an unclosed literal, fewer than four fields, a time whose minute or second
 // digits are not digits, unbalanced brackets, or an empty or non-numeric
 // duration entry is skipped and listed. There is no limit on lines or units.
 KscFile parseKsc(const QString& text, ChineseScript script);

@@ -12,8 +12,11 @@ namespace kvm::batch {
 
 namespace {
 
+// Written by length: a stray NUL in a cell must not end the record early
+// and run it into the next one.
 void line(FILE* out, const QStringList& cells) {
-    std::fputs((cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), out);
+    const QByteArray bytes = (cells.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
 }
 
 struct AlbumTable {

@@ -127,8 +127,20 @@ int main(int argc, char** argv) {
 
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : QDir(options.programFolder).absolutePath();
+    // A mistyped folder must not be created and worked in: it has no templates.
+    if (!QFileInfo(QDir(folder).filePath(kvm::library::kDescriptionFolder)).isDir() ||
+        !QFileInfo(QDir(folder).filePath(kvm::library::kMovieFolder)).isDir()) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("%1 不是本软件的程序文件夹（其中没有模板文件夹 %2）")
+                                    .arg(QDir::toNativeSeparators(folder), kvm::library::kDescriptionFolder)));
+        return 2;
+    }
     kvm::SingleInstance instance;
     if (!instance.acquire()) {
+        if (instance.problem() == kvm::SingleInstance::Problem::CannotWrite) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(instance.cannotWriteMessage()));
+            return 1;
+        }
         std::fprintf(stderr, "kalvimo-batch: Kalvimo2017 is running; close it first.\n");
         return 3;
     }

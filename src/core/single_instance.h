@@ -17,14 +17,21 @@ public:
     explicit SingleInstance(QString lockPath = defaultLockPath());
     ~SingleInstance();
 
+    // Why acquire() failed.
+    enum class Problem { None, HeldElsewhere, CannotWrite };
+
     // True when this process now holds the lock; false when another live
-    // process holds it. Returns at once.
+    // process holds it or the lock file cannot be written. Returns at once.
     bool acquire();
     bool held() const { return held_; }
     void release();
+    Problem problem() const { return problem_; }
+    // The user's message for a lock that cannot be written, naming it.
+    QString cannotWriteMessage() const;
 
 private:
     QString path_;
+    Problem problem_ = Problem::None;
     std::unique_ptr<QLockFile> lock_;
     bool held_ = false;
 };

@@ -1,5 +1,6 @@
 // Kalvimo2017: the album maker's window program. It reads no command line.
 #include <QApplication>
+#include <QMessageBox>
 
 #include "mcl/mcl.h"
 #include "shell/app_windows.h"
@@ -16,7 +17,13 @@ int main(int argc, char** argv) {
 
     // One copy at a time: a second start ends at once, quietly.
     kvm::SingleInstance instance;
-    if (!instance.acquire()) return 0;
+    if (!instance.acquire()) {
+        if (instance.problem() != kvm::SingleInstance::Problem::CannotWrite) return 0;
+        // Nothing else runs: the program cannot keep its lock, and says where.
+        kvm::installChineseQtTexts(app);
+        QMessageBox::critical(nullptr, QStringLiteral("Kalvimo2017"), instance.cannotWriteMessage());
+        return 1;
+    }
 
     kvm::mapChineseFontFaces();
     kvm::installChineseQtTexts(app);

@@ -100,7 +100,7 @@ TEST(KscReader, AppearHideAndScrollKeys) {
 
 TEST(KscReader, SkipsMalformedLinesAndReportsThemByNumber) {
     const QString bad[] = {
-        QStringLiteral("karaoke.add('00:01.000', '00:02.000', 'it's', '100,100,100,100');"),  // odd quotes
+        QStringLiteral("karaoke.add('00:01.000', '00:02.000', 'it's', '100,100,100,100');"),  // unclosed literal
         QStringLiteral("karaoke.add('00:01.000', '00:02.000', 'abc');"),                      // three fields
         kscLine("0a:01.000", "00:02.000", "x", "100"),
         kscLine("00:01.000", "00:0x.000", "x", "100"),
@@ -131,6 +131,52 @@ TEST(KscReader, SkipsMalformedLinesAndReportsThemByNumber) {
         EXPECT_TRUE(message.contains(QStringLiteral("歌.ksc")) && message.contains(QStringLiteral("第 3 行")))
             << message.toStdString();
     }
+}
+
+TEST(KscReader, FieldsAreTheScriptsStringLiterals) {
+    const struct {
+        QString line;
+        QString text;
+        QStringList units;
+    } cases[] = {
+        {QStringLiteral("karaoke.add('00:01.000', '00:02.000', 'it''s', '100,100,100,100');"), QStringLiteral("it's"),
+         {"i", "t", "'", "s"}},
+        {QStringLiteral("karaoke.add('00:01.000', '00:02.000', '[don''t] go', '300,100,100,100');"),
+         QStringLiteral("[don't] go"), {"don't", " ", "g", "o"}},
+        {QStringLiteral("karaoke.add('00:01.000', '00:02.000', '''', '100');"), QStringLiteral("'"), {"'"}},
+        {QStringLiteral("karaoke.add('00:01.000', '00:02.000', '', '100');"), QString(), {}},
+        {QStringLiteral("karaoke.add('00:01.000','00:02.000','a''''b','1,2,3,4');"), QStringLiteral("a''b"),
+         {"a", "'", "'", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const KscLine line = onlyLine(c.line);
+        EXPECT_EQ(line.start, QStringLiteral("00:01.000"));
+        EXPECT_EQ(line.end, QStringLiteral("00:02.000"));
+        EXPECT_EQ(line.text, c.text);
+        EXPECT_EQ(line.units, c.units);
+    }
+}
+
+// A NUL ends the text in both lyric readers; what follows on the line and
+// the lines after it are read as usual.
+TEST(KscReader, NulEndsTheLyricTextInKaraokeAndLrcFiles) {
+    QString ksc = kscLine("00:01.000", "00:02.000", "ab", "100,200") + QStringLiteral("\n") +
+                  kscLine("00:03.000", "00:04.000", "c", "100") + QStringLiteral("\n");
+    ksc.replace(QStringLiteral("ab"), QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("x'',y"));
+    const KscFile file = parseKsc(ksc, ChineseScript::Simplified);
+    ASSERT_EQ(file.lines.size(), 2u);
+    EXPECT_TRUE(file.skipped.empty());
+    EXPECT_EQ(file.lines[0].text, QStringLiteral("ab"));
+    EXPECT_EQ(file.lines[0].units, QStringList({"a", "b"}));
+    EXPECT_EQ(file.lines[0].frames, std::vector<int>({2, 5}));
+    EXPECT_EQ(file.lines[1].text, QStringLiteral("c"));
+
+    const QString lrc =
+        QStringLiteral("[00:01.00]ab") + QChar(u'\0') + QStringLiteral("cd\n[00:02.00]ef\n");
+    QStringList rows;
+    for (const LrcRow& r : parseLrc(lrc)) rows << r.stamp + QLatin1Char('=') + r.text;
+    EXPECT_EQ(rows, QStringList({"00:00=", "00:01.00=ab", "00:02.00=ef"}));
 }
 
 TEST(KscReader, UsesOnlyKaraokeLinesAndAlternatesDisplayLines) {

@@ -94,6 +94,31 @@ TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
 }
 
+TEST_F(BatchTool, RefusesAProgramFolderWithoutTheProgramsContent) {
+    const QString jpeg = photo("one.jpg", {800, 600});
+    for (const QString& folder : {pf.path(QStringLiteral("mistyped")), pf.path(QStringLiteral("in"))}) {
+        SCOPED_TRACE(folder.toStdString());
+        QProcess p;
+        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), {"--program-folder", folder, "--photos", jpeg});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << err.toStdString();
+        EXPECT_TRUE(err.contains(QDir::toNativeSeparators(folder))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/smxcwjj"))) << "nothing is created in it";
+    }
+    EXPECT_FALSE(QFileInfo::exists(pf.path(QStringLiteral("mistyped"))));
+}
+
+TEST_F(BatchTool, ALockThatCannotBeWrittenIsNamedNotTakenForARunningProgram) {
+    // A folder where the lock file must be: it can never be written, and no
+    // program holds it (permissions would not stop root).
+    QDir().mkpath(runtime + QStringLiteral("/Kalvimo.lock"));
+    const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.contains(QStringLiteral("running"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Kalvimo.lock"))) << r.err.toStdString();
+}
+
 TEST_F(BatchTool, PrintsEveryAlbumTableThatHasRows) {
     const std::string song = pf.path(QStringLiteral("in/歌.mp3")).toStdString();
     QDir().mkpath(pf.path(QStringLiteral("in")));

@@ -80,6 +80,25 @@ TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {
         << t.out.toStdString();
 }
 
+TEST(BatchDiagnostics, NulInLyricTextEndsTheTextAndNoDumpLine) {
+    test::ProgramFolder pf;
+    pf.write("nul.lrc", QByteArray("[00:01.00]ab\0cd\n[00:02.00]ef\n", 29));
+    const Outcome l = batch({"--dump-lrc", pf.path("nul.lrc")});
+    ASSERT_EQ(l.code, 0) << l.err.toStdString();
+    EXPECT_EQ(l.out, "00:00\t\n00:01.00\tab\n00:02.00\tef\n");
+
+    pf.write("nul.ksc", QByteArray("karaoke.add('00:01.000', '00:02.000', 'a\0b', '100');\n"
+                                   "karaoke.add('00:03.000', '00:04.000', 'c', '100');\n",
+                                   104));
+    const Outcome k = batch({"--dump-ksc", pf.path("nul.ksc")});
+    ASSERT_EQ(k.code, 0) << k.err.toStdString();
+    EXPECT_EQ(k.out,
+              "00:01.000\t00:02.000\ta\t100\t00:00\t00:03\t00:01\tA\ta\n"
+              "unit\ta\t2\n"
+              "00:03.000\t00:04.000\tc\t100\t00:02\t00:05\t00:03\tB\tc\n"
+              "unit\tc\t2\n");
+}
+
 TEST(BatchDiagnostics, UnreadableFilesFailWithAMessage) {
     for (const char* option : {"--dump-lrc", "--dump-ksc"}) {
         const Outcome r = batch({QString::fromLatin1(option), QStringLiteral("/nonexistent/file")});

@@ -19,6 +19,26 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstReleases) {
     EXPECT_TRUE(second.acquire());
 }
 
+TEST(SingleInstance, ALockThatCannotBeWrittenIsNotTakenForARunningCopy) {
+    test::ProgramFolder pf;
+    // A file where the lock's folder must be: no permission bits involved,
+    // so this holds for root as well.
+    pf.write("not a folder", "x");
+    SingleInstance blocked(pf.path("not a folder/Kalvimo.lock"));
+    EXPECT_FALSE(blocked.acquire());
+    EXPECT_EQ(blocked.problem(), SingleInstance::Problem::CannotWrite);
+    EXPECT_TRUE(blocked.cannotWriteMessage().contains(pf.path("not a folder/Kalvimo.lock")))
+        << blocked.cannotWriteMessage().toStdString();
+    EXPECT_FALSE(test::hasEnglishProse(blocked.cannotWriteMessage()));
+
+    SingleInstance first(pf.path("Kalvimo.lock"));
+    SingleInstance second(pf.path("Kalvimo.lock"));
+    ASSERT_TRUE(first.acquire());
+    EXPECT_EQ(first.problem(), SingleInstance::Problem::None);
+    EXPECT_FALSE(second.acquire());
+    EXPECT_EQ(second.problem(), SingleInstance::Problem::HeldElsewhere);
+}
+
 TEST(SingleInstance, LockLeftByACrashedRunIsTakenOver) {
     test::ProgramFolder pf;
     // A process that has ended stands for the crashed run.

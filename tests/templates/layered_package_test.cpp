@@ -222,6 +222,39 @@ TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
     EXPECT_EQ(entries(), before);
 }
 
+TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
+    const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
+    test::ProgramFolder pf;
+    pf.write("pkg.rar", package::wrap(QByteArray("{\"v\":\"5.7.4\",\"layers\":[]}").repeated(20), 3));
+    pf.write("plain.json", QByteArray("{\"v\":\"5.7.4\"}"));
+    QByteArray damaged = package::wrap(QByteArray("content ").repeated(40), 3);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x04);
+    pf.write("flipped.rar", damaged);
+    const struct {
+        const char* depth;
+        const char* in;
+        const char* says;
+    } cases[] = {
+        {"5", "pkg.rar", "not a package of depth 5: it has 3 layer(s)"},
+        {"4", "pkg.rar", "not a package of depth 4: it has 3 layer(s)"},
+        {"2", "plain.json", "not a layered package"},
+        {"3", "flipped.rar", "layer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " at " + c.depth);
+        QProcess p;
+        p.start(tool, {"unpack", c.depth, pf.path(c.in), pf.path("out.bin")});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        if (QByteArray(c.in) == "flipped.rar") {
+            EXPECT_FALSE(err.contains(QStringLiteral("not a package of depth")));
+        }
+        EXPECT_FALSE(pf.exists("out.bin"));
+    }
+}
+
 TEST(PackTool, RoundTripsAtDepth23AndRejectsDamage) {
     const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
     test::ProgramFolder pf;
