@@ -1,10 +1,12 @@
 #include "audio/lyric_import.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "core/board.h"
+#include "core/board_snapshot.h"
 #include "core/work_paths.h"
 #include "audio/binding.h"
 #include "audio/lrc_reader.h"
@@ -28,6 +30,8 @@ void LyricImport::step() {
 
 MediaImportResult LyricImport::run(const QStringList& files) {
     MediaImportResult result;
+    // Rows and pairings go back as they were when a tile cannot be written.
+    BoardSnapshot before(main_, {kMusicTable, kMusicList, kLyricTable, kLyricList});
     Table& lyrics = main_.table(kLyricTable);
     lyrics.captions = lyricTableCaptions();
     position_ = 0;
@@ -67,7 +71,16 @@ MediaImportResult LyricImport::run(const QStringList& files) {
         // stale picture when the new one fails.
         QFile::remove(paths_.path(tileBaseName(TileKind::Lyric, i + 1), 4));
         if (pump) pump();
-        tiles.compose(i + 1, lyrics.cell(i, kLyricName));
+        if (!tiles.compose(i + 1, lyrics.cell(i, kLyricName))) {
+            const QString tile = paths_.path(tileBaseName(TileKind::Lyric, i + 1), 4);
+            const QString name = lyrics.cell(i, kLyricName);
+            before.restore();
+            result.added = 0;
+            result.problems << QStringLiteral("生成歌词“%1”的图标时无法写入文件：%2")
+                                   .arg(name, QDir::toNativeSeparators(tile))
+                            << QStringLiteral("这次添加的歌词都没有加入相册，相册保持添加前的样子。");
+            return result;
+        }
         pairByPosition(main_, i);
         step();
         list.addRow(lyricListRow(lyrics.row(i), i + 1));

@@ -1,9 +1,11 @@
 #include "audio/music_import.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "core/board.h"
+#include "core/board_snapshot.h"
 #include "core/work_paths.h"
 #include "audio/binding.h"
 #include "audio/media_lists.h"
@@ -27,6 +29,8 @@ void MusicImport::step() {
 
 MediaImportResult MusicImport::run(const QStringList& files) {
     MediaImportResult result;
+    // Rows and pairings go back as they were when a tile cannot be written.
+    BoardSnapshot before(main_, {kMusicTable, kMusicList, kLyricTable, kLyricList});
     Table& music = main_.table(kMusicTable);
     music.captions = musicTableCaptions();
     position_ = 0;
@@ -56,7 +60,16 @@ MediaImportResult MusicImport::run(const QStringList& files) {
     list.clear();
     for (int i = 0; i < music.count(); ++i) {
         if (pump) pump();
-        tiles.compose(i + 1, music.cell(i, kMusicName));
+        if (!tiles.compose(i + 1, music.cell(i, kMusicName))) {
+            const QString tile = paths_.path(tileBaseName(TileKind::Music, i + 1), 4);
+            const QString name = music.cell(i, kMusicName);
+            before.restore();
+            result.added = 0;
+            result.problems << QStringLiteral("生成歌曲“%1”的图标时无法写入文件：%2")
+                                   .arg(name, QDir::toNativeSeparators(tile))
+                            << QStringLiteral("这次添加的歌曲都没有加入相册，相册保持添加前的样子。");
+            return result;
+        }
         pairByPosition(main_, i);
         step();
         list.addRow(musicListRow(music.row(i), i + 1));

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/board.h"
+#include "core/board_snapshot.h"
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
 #include "core/working_tree.h"
@@ -89,25 +90,45 @@ ImportResult PhotoImport::run(const QStringList& files) {
     if (n == 0) return result;
     maximum_ = 4 * n;
     if (progress) progress(0, maximum_);
+
+    // Matching adds the rows before the tiles and crops are written; when a
+    // write fails the album goes back to how it was, so no photo stays
+    // without the files production needs.
+    BoardSnapshot mainBefore(main_, {kPhotoTable, kPhotoList}, {matching::kCounter});
+    BoardSnapshot windowBefore(window_, {},
+                               {matching::kFirstImport, matching::kScratchCounter, matching::kFolderPrefix});
+    auto abandon = [&](const QStringList& why) {
+        mainBefore.restore();
+        windowBefore.restore();
+        processing.clear();
+        result.added = 0;
+        result.problems << why << QStringLiteral("这次添加的相片都没有加入相册，相册保持添加前的样子。");
+        return result;
+    };
     if (photos.count() == 0) window_.setText(matching::kFirstImport, QStringLiteral("kai"));
 
     matching::buildCandidateTables(main_, n);
     const int before = photos.count();
     for (const QString& path : matching::matchPhotos(main_, draws_, [this] { step(); }))
         result.skipped << QStringLiteral("%1：没有适合这张相片方向的模板").arg(QFileInfo(path).fileName());
-    result.problems << matching::prepareTemplateFolders(main_, window_, paths_, pump);
+    // Library movies are checked at start, so a template that cannot be
+    // expanded here means its working folder cannot be written.
+    const QStringList folderProblems = matching::prepareTemplateFolders(main_, window_, paths_, pump);
+    if (!folderProblems.isEmpty())
+        return abandon(QStringList{QStringLiteral("准备模板工作文件夹时出错：")} + folderProblems);
     step();
 
     for (int r = before; r < photos.count(); ++r) {
         if (photos.cell(r, kTileState) != kNotDone) continue;
-        makeTile(r, thumbnails[photos.cell(r, kPath)]);
+        QString error;
+        if (!makeTile(r, thumbnails[photos.cell(r, kPath)], &error)) return abandon({error});
         photos.setCell(r, kTileState, kDone);
         step();
     }
     for (int r = before; r < photos.count(); ++r) {
         if (photos.cell(r, kCropState) != kNotDone) continue;
         QString error;
-        if (!makeCrop(r, &error)) result.problems << error;
+        if (!makeCrop(r, &error)) return abandon({error});
         photos.setCell(r, kCropState, kDone);
         step();
     }
@@ -116,19 +137,26 @@ ImportResult PhotoImport::run(const QStringList& files) {
     return result;
 }
 
-bool PhotoImport::makeTile(int row, const QImage& thumbnail) {
+bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
     const Table& photos = main_.table(kPhotoTable);
     const int number = row + 1;
     const int tile = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
     const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
+    auto cannotWrite = [&](const QString& file) {
+        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
+                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
+        return false;
+    };
     QDir().mkpath(paths_.path(kTileFolder));
-    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return false;
+    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return cannotWrite(capture);
     const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
     if (photoSize != thumbnail.size()) {
-        if (QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir())
-            thumbnail.save(paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number)), "BMP");
-        if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir())
-            thumbnail.save(paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number)), "BMP");
+        const QString pictrue = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
+        const QString tupian = paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number));
+        if (QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir() && !thumbnail.save(pictrue, "BMP"))
+            return cannotWrite(pictrue);
+        if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir() && !thumbnail.save(tupian, "BMP"))
+            return cannotWrite(tupian);
     }
 
     // The stock frame and background, expanded for this tile.
@@ -160,10 +188,11 @@ bool PhotoImport::makeTile(int row, const QImage& thumbnail) {
     const QString name = photos.cell(row, kName);
     const int width = QFontMetrics(measure).horizontalAdvance(name);
     tp.drawText(width < tile ? tile / 2 - width / 2 : 0, tile - 13, name);
-    const bool saved = tp.save(paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number)));
+    const QString tileFile = paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
+    const bool saved = tp.save(tileFile);
     QFile::remove(frame);
     QFile::remove(background);
-    return saved;
+    return saved ? true : cannotWrite(tileFile);
 }
 
 bool PhotoImport::makeCrop(int row, QString* error) {
@@ -196,7 +225,8 @@ bool PhotoImport::makeCrop(int row, QString* error) {
     const QString target = prefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
                            paths_.extension(2);
     if (!canvas.save(target, "JPG", 90)) {
-        *error = QStringLiteral("无法写入相片：%1").arg(target);
+        *error = QStringLiteral("裁剪相片“%1”时无法写入文件：%2")
+                     .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(target));
         return false;
     }
     if (pump) pump();

@@ -38,7 +38,8 @@ public:
 
 private:
     void step();
-    bool makeTile(int row, const QImage& thumbnail);
+    // False with a message naming the file that could not be written.
+    bool makeTile(int row, const QImage& thumbnail, QString* error);
     bool makeCrop(int row, QString* error);
 
     Board& main_;

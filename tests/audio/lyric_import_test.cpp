@@ -114,6 +114,22 @@ TEST_F(LyricImportTest, TilesReplaceOlderHiddenOnesForEveryRow) {
         EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_0/") + QLatin1String(f))) << f;
 }
 
+// Root ignores permission bits, so a file sits where the tile folder must be.
+TEST_F(LyricImportTest, ATileThatCannotBeWrittenLeavesTheAlbumAsItWas) {
+    import({lyricFile(QStringLiteral("in/first.lrc"))});
+    const QStringList row = main.table(kLyricTable).row(0), listRow = main.table(kLyricList).row(0);
+    QDir(pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_3"))).removeRecursively();
+    pf.write(QStringLiteral("smxcwjj/tp_wj/tp_slt_3"), "a file, not a folder");
+
+    const MediaImportResult r = import({lyricFile(QStringLiteral("in/second.lrc"))});
+    EXPECT_EQ(r.added, 0);
+    EXPECT_TRUE(r.message().contains(QStringLiteral("tp_slt_3"))) << r.message().toStdString();
+    ASSERT_EQ(main.table(kLyricTable).count(), 1);
+    EXPECT_EQ(main.table(kLyricTable).row(0), row);
+    ASSERT_EQ(main.table(kLyricList).count(), 1);
+    EXPECT_EQ(main.table(kLyricList).row(0), listRow);
+}
+
 TEST_F(LyricImportTest, PairsUnboundLyricsWithSongsByPosition) {
     Table& music = main.table(kMusicTable);
     for (const char* s : {"/m/s1.mp3", "/m/s2.mp3", "/m/s3.mp3"})

@@ -139,6 +139,26 @@ TEST_F(MusicImportTest, NothingReadableLeavesTheAlbumAsItWas) {
     EXPECT_EQ(main.table(kMusicList).count(), 1);
 }
 
+// Root ignores permission bits, so a file sits where the tile folder must be.
+TEST_F(MusicImportTest, ATileThatCannotBeWrittenLeavesTheAlbumAsItWas) {
+    import({song(QStringLiteral("first.mp3"), 1.2)});
+    main.table(kLyricTable).addRow({"1", "words", ".lrc", "/x/words.lrc", "wu", "wu"});
+    const std::vector<QStringList> music{main.table(kMusicTable).row(0)}, list{main.table(kMusicList).row(0)};
+    const QStringList lyric = main.table(kLyricTable).row(0);
+    QDir(pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_2"))).removeRecursively();
+    pf.write(QStringLiteral("smxcwjj/tp_wj/tp_slt_2"), "a file, not a folder");
+
+    const MediaImportResult r = import({song(QStringLiteral("second.mp3"), 1.0)});
+    EXPECT_EQ(r.added, 0);
+    EXPECT_TRUE(r.message().contains(QStringLiteral("tp_slt_2"))) << r.message().toStdString();
+    EXPECT_TRUE(r.message().contains(QStringLiteral("无法写入"))) << r.message().toStdString();
+    ASSERT_EQ(main.table(kMusicTable).count(), 1);
+    EXPECT_EQ(main.table(kMusicTable).row(0), music[0]);
+    ASSERT_EQ(main.table(kMusicList).count(), 1);
+    EXPECT_EQ(main.table(kMusicList).row(0), list[0]);
+    EXPECT_EQ(main.table(kLyricTable).row(0), lyric) << "no pairing was made";
+}
+
 TEST_F(MusicImportTest, TilesShowBackgroundOverlayAndTheNameCentred) {
     const QString longName = QString(30, QChar(0x751C)) + QStringLiteral(".mp3");
     import({song(QStringLiteral("ab.mp3"), 1.2), song(longName, 1.2)});

@@ -181,6 +181,41 @@ TEST_F(PhotoImportTest, SecondImportAppendsWithoutTouchingEarlierPhotos) {
     EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_3.png")));
 }
 
+// Root ignores permission bits, so a file sits where a working folder must
+// be. A failed write puts the album back and the next import goes on from it.
+TEST_F(PhotoImportTest, AWriteThatFailsLeavesTheAlbumAsItWas) {
+    import({photo(QStringLiteral("a.jpg"), test::makeJpeg({800, 600}))});
+    ASSERT_EQ(photos().count(), 1);
+    const QStringList row = photos().row(0);
+    const QString counter = main.text(matching::kCounter);
+    const struct {
+        const char* blocked;
+        const char* said;
+    } cases[] = {
+        {"smxcwjj/tp_wj/tp_slt_1", "缩略图"},
+        {"smxcwjj/tp_wjj/tp_wjj/tp_wjj_2", "模板工作文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        const QString blocked = QString::fromLatin1(c.blocked);
+        QDir(pf.path(blocked)).removeRecursively();
+        pf.write(blocked, "a file, not a folder");
+        const ImportResult r = import({photo(QStringLiteral("b.jpg"), test::makeJpeg({800, 600}))});
+        EXPECT_EQ(r.added, 0);
+        EXPECT_TRUE(r.message().contains(QString::fromUtf8(c.said))) << r.message().toStdString();
+        ASSERT_EQ(photos().count(), 1);
+        EXPECT_EQ(photos().row(0), row);
+        EXPECT_EQ(main.table(kPhotoList).count(), 1);
+        EXPECT_EQ(main.text(matching::kCounter), counter);
+        QFile::remove(pf.path(blocked));
+    }
+    const ImportResult r = import({photo(QStringLiteral("c.jpg"), test::makeJpeg({800, 600}))});
+    EXPECT_EQ(r.added, 1) << r.message().toStdString();
+    ASSERT_EQ(photos().count(), 2);
+    EXPECT_EQ(photos().cell(1, kFolder), QStringLiteral("2"));
+    EXPECT_TRUE(QFileInfo::exists(slotPicture(1)));
+}
+
 TEST_F(PhotoImportTest, NothingReadableChangesNothing) {
     const ImportResult r = import({photo(QStringLiteral("x.jpg"), "nope")});
     EXPECT_EQ(r.added, 0);
