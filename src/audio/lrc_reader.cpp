@@ -67,21 +67,21 @@ LrcTable parseLrc(const QString& text) {
     }
 
     // "[ti:Song] " with a blank after it reads as a stamp "ti:Song"; such
-    // rows go back to the tags, grouped by tag name.
-    for (const QString& name : kTagNames) {
-        for (auto it = timed.begin(); it != timed.end();) {
-            if (it->stamp.startsWith(name)) {
-                tagCandidates << QLatin1Char('[') + it->stamp + QLatin1Char(']');
-                it = timed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
+    // rows go back to the tags, grouped by tag name. They are sorted out in
+    // one pass: erasing each from the middle of the rows made files with many
+    // such lines quadratic.
+    std::vector<QStringList> retagged(size_t(kTagNames.size()));
     LrcTable table;
+    table.reserve(timed.size() + size_t(tagCandidates.size()) + 1);
     table.push_back({kStartStamp, QString()});
-    table.insert(table.end(), timed.begin(), timed.end());
+    for (LrcRow& row : timed) {
+        qsizetype tag = 0;
+        while (tag < kTagNames.size() && !row.stamp.startsWith(kTagNames[tag])) ++tag;
+        if (tag < kTagNames.size()) retagged[size_t(tag)] << QLatin1Char('[') + row.stamp + QLatin1Char(']');
+        else table.push_back(std::move(row));
+    }
+    for (const QStringList& group : retagged) tagCandidates << group;
+
     for (const QString& candidate : tagCandidates) {
         // "[ti:" + value + "]": the name is characters 2-3, letter case as
         // written, and the value runs from character 5 to the one before "]".

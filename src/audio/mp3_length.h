@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kvm::audio {
@@ -10,5 +11,9 @@ namespace kvm::audio {
 // the bit rate. Nothing is decoded. False, with a message naming the file,
 // when the file cannot be opened or holds no MPEG audio frames.
 bool measureMp3Length(const QString& path, long long* milliseconds, QString* error);
+
+// The same measure of a song already in memory; `name` is the file named in
+// the message.
+bool measureMp3Bytes(const QByteArray& bytes, const QString& name, long long* milliseconds, QString* error);
 
 }  // namespace kvm::audio

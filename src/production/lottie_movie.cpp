@@ -28,8 +28,14 @@ bool LottieMovie::load(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read the movie %1").arg(path));
     if (f.size() > kMaxMovieBytes) return fail(error, QStringLiteral("%1 is too large to be a template movie").arg(path));
+    return loadJson(f.readAll(), path, error);
+}
+
+bool LottieMovie::loadJson(const QByteArray& json, const QString& path, QString* error) {
+    *this = LottieMovie();
+    path_ = path;
     QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
         return fail(error, QStringLiteral("%1 is not a Lottie movie: %2").arg(QFileInfo(path).fileName(),
                                                                               parseError.errorString()));

@@ -38,6 +38,8 @@ class LottieMovie {
 public:
     // False with a reason when the file is not a readable Lottie movie.
     bool load(const QString& path, QString* error);
+    // The same from JSON text in memory; `path` places the movie's folder.
+    bool loadJson(const QByteArray& json, const QString& path, QString* error);
 
     const QString& path() const { return path_; }
     QString folder() const;

@@ -63,6 +63,23 @@ TEST(LrcReader, ReadsLinesAsDescribed) {
     }
 }
 
+// Tags written with a blank after them come back from the timed rows; with
+// many of them that must stay one pass over the rows, in the same order.
+TEST(LrcReader, ManyTagLinesKeepTheirOrder) {
+    constexpr int kEach = 70000;
+    QString text;
+    for (int i = 0; i < kEach; ++i)
+        text += QStringLiteral("[by:B%1] \n[00:01.00]x%1\n[ti:T%1] \n").arg(i);
+    const LrcTable rows = parseLrc(text);
+    ASSERT_EQ(rows.size(), size_t(1 + 3 * kEach));
+    EXPECT_EQ(rows[1], (LrcRow{QStringLiteral("00:01.00"), QStringLiteral("x0")}));
+    EXPECT_EQ(rows[kEach], (LrcRow{QStringLiteral("00:01.00"), QStringLiteral("x%1").arg(kEach - 1)}));
+    EXPECT_EQ(rows[kEach + 1], (LrcRow{QStringLiteral("ti"), QStringLiteral("T0")}));
+    EXPECT_EQ(rows[2 * kEach], (LrcRow{QStringLiteral("ti"), QStringLiteral("T%1").arg(kEach - 1)}));
+    EXPECT_EQ(rows[2 * kEach + 1], (LrcRow{QStringLiteral("by"), QStringLiteral("B0")}));
+    EXPECT_EQ(rows.back(), (LrcRow{QStringLiteral("by"), QStringLiteral("B%1").arg(kEach - 1)}));
+}
+
 TEST(LrcLookup, FindsTheFirstRowWhoseStampStartsWithTheKey) {
     const LrcTable table =
         parseLrc(QStringLiteral("[00:00.50]early\n[00:12.34]Hello\n[00:12.90]later\n[1:02.00]one digit\n"
