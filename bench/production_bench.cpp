@@ -4,6 +4,7 @@
 // identical frames with the layer's own encoder settings.
 //
 //   production_bench [photos=12] [program folder]
+//   production_bench --rss SECONDS [program folder]
 //
 // The album is a "DVD" at 1920 x 1080 (PAL, high quality) with the sample
 // song, its LRC and KSC lyrics. It is made twice: once to dump every frame
@@ -13,6 +14,10 @@
 // RGB to YUV, MPEG-2 encoding and the DVD muxer, video only.
 // The program folder (default: the build's own) gets its working folders
 // cleaned, as every start of the program does.
+// Last, the peak resident memory of a 30 s and of a 120 s album is measured,
+// each made once in a process of its own (--rss), so neither inherits the
+// other's peak: the memory a production needs should not grow with the
+// album's length.
 
 #include "audio/karaoke_rows.h"
 #include "audio/lyric_import.h"
@@ -40,6 +45,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRadialGradient>
 #include <QTemporaryDir>
 
@@ -271,12 +277,51 @@ double encodePlain(const QString& dumpDir, int count, const std::string& out) {
 
 }  // namespace
 
+// Templates hold about five seconds of album per photo.
+constexpr double kSecondsPerPhoto = 5.0;
+
+// Makes one album of about `seconds` and prints its length and this
+// process's peak resident memory on one line for the parent.
+int measureRss(double seconds, const QString& folder) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    QStringList photos;
+    if (!writePhotos(dir.path(), std::max(1, int(seconds / kSecondsPerPhoto + 0.5)), &photos)) return 1;
+    Album album;
+    if (!prepareAlbum(album, folder, photos)) return 1;
+    const Made made = makeAlbum(album, dir.path() + QStringLiteral("/album.mpg"), QString());
+    cleanWorkingTreeAtExit(*album.paths);
+    if (made.seconds <= 0) return 1;
+    std::printf("rss %d %.1f\n", made.frames, peakRssMiB());
+    return 0;
+}
+
+// Runs measureRss in a fresh process; false when it fails.
+bool childRss(const char* self, double seconds, const QString& folder, int* frames, double* mib) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--rss"), QString::number(seconds), folder});
+    // A 120 s album takes a few minutes even on a loaded machine.
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) return false;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 3 && f[0] == "rss") {
+            *frames = f[1].toInt();
+            *mib = f[2].toDouble();
+            return *mib > 0;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int photoCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
-    const QString folder = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath()
-                                    : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
+    const bool rssOnly = argc > 2 && std::strcmp(argv[1], "--rss") == 0;
+    const int photoCount = !rssOnly && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
+    const int folderArg = rssOnly ? 3 : 2;
+    const QString folder = argc > folderArg ? QDir(QString::fromLocal8Bit(argv[folderArg])).absolutePath()
+                                            : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
     SingleInstance instance;
     if (!instance.acquire()) {
         std::fprintf(stderr, "Kalvimo2017 is running; close it first.\n");
@@ -285,6 +330,7 @@ int main(int argc, char** argv) {
     mapChineseFontFaces();
     ConversionRun::libraryLogToTerminal = false;
     MclSetLibraryLog(nullptr, nullptr);
+    if (rssOnly) return measureRss(std::atof(argv[2]), folder);
 
     QTemporaryDir dir;
     if (!dir.isValid()) return 1;
@@ -332,5 +378,19 @@ int main(int argc, char** argv) {
                 plain);
     std::printf("  ratio production/plain: %6.3f\n", productionFps / plainFps);
     std::printf("  peak RSS after both productions: %.0f MiB\n", rss);
+    std::fflush(stdout);
+
+    // The children take the program folder in turn.
+    instance.release();
+    int shortFrames = 0, longFrames = 0;
+    double shortMiB = 0, longMiB = 0;
+    if (!childRss(argv[0], 30, folder, &shortFrames, &shortMiB) ||
+        !childRss(argv[0], 120, folder, &longFrames, &longMiB)) {
+        std::fprintf(stderr, "a memory run failed\n");
+        return 1;
+    }
+    std::printf("  peak RSS, %5.1f s album: %6.1f MiB\n", shortFrames / 25.0, shortMiB);
+    std::printf("  peak RSS, %5.1f s album: %6.1f MiB (growth %+.1f %%)\n", longFrames / 25.0, longMiB,
+                100.0 * (longMiB - shortMiB) / shortMiB);
     return 0;
 }

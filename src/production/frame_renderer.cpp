@@ -145,11 +145,28 @@ bool FrameRenderer::loadNextTemplate() {
 }
 
 void FrameRenderer::compose() {
+    const QImage& movie = player_->frame();
+    if (movie.size() == composite_.size() && movie.format() == QImage::Format_ARGB32_Premultiplied) {
+        // A premultiplied picture laid over black keeps its colour values
+        // as they are; only the alpha becomes opaque. One pass over the
+        // rows does what a fill and a blend would do in two.
+        const int width = composite_.width();
+        for (int y = 0; y < composite_.height(); ++y) {
+            const QRgb* from = reinterpret_cast<const QRgb*>(movie.constScanLine(y));
+            QRgb* to = reinterpret_cast<QRgb*>(composite_.scanLine(y));
+            for (int x = 0; x < width; ++x) to[x] = from[x] | 0xff000000u;
+        }
+    } else {
+        QPainter p(&composite_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(composite_.rect(), Qt::black);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawImage(0, 0, movie);
+    }
+    bool anyShown = false;
+    for (FrameOverlay* o : overlays) anyShown = anyShown || o->visible;
+    if (!anyShown) return;
     QPainter p(&composite_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(composite_.rect(), Qt::black);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.drawImage(0, 0, player_->frame());
     for (FrameOverlay* o : overlays)
         if (o->visible) o->paint(p);
 }

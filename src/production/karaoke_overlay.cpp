@@ -217,32 +217,61 @@ QRect KaraokeOverlay::area() const {
     return area;
 }
 
+const KaraokeOverlay::Ink& KaraokeOverlay::inkOf(int index, int style) {
+    const DisplayLine& d = lines_[index];
+    Ink& ink = ink_[index];
+    if (ink.style == style && ink.text == d.base.text && ink.rect == d.base.rect) return ink;
+    const KaraokeStyle& look = songs_[size_t(style)].style;
+    ink.text = d.base.text;
+    ink.rect = d.base.rect;
+    ink.style = style;
+    // Each colour gets a rim of its contrast colour (a white rim around the
+    // blue of the sung part, a black one around white lines), so both read
+    // over dark and light pictures alike.
+    const int rim = audio::outlineWidthFor(look.font);
+    const int offset = audio::shadowOffsetFor(look.font);
+    // What a label draws stays within its rectangle widened by the rim and
+    // the shadow; the line's trailing blanks keep the last glyph's rim and
+    // shadow clear of its right edge. Only the part inside the frame is
+    // kept, so a line far wider than the frame costs no more than the frame.
+    ink.area = d.base.rect.adjusted(-rim, -rim, rim + offset, rim + offset) & QRect(QPoint(0, 0), frame_);
+    const auto draw = [&](const QColor& colour) {
+        if (ink.area.isEmpty()) return QImage();
+        QImage picture(ink.area.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.translate(-ink.area.topLeft());
+        audio::paintLabelText(p, look.font, colour, d.base.rect, d.base.text,
+                              audio::TextOutline{audio::outlineColourFor(colour), rim});
+        return picture;
+    };
+    ink.unsung = draw(look.colour);
+    ink.sung = draw(look.sungColour);
+    return ink;
+}
+
 void KaraokeOverlay::paint(QPainter& painter) {
     // After the last karaoke song the lines keep the look of that song.
     const int shown = std::min(song_, karaokeSongs());
     if (shown < 1) return;
-    const KaraokeStyle& style = songs_[size_t(shown - 1)].style;
-    // Each colour gets a rim of its contrast colour (a white rim around the
-    // blue of the sung part, a black one around white lines), so both read
-    // over dark and light pictures alike.
-    const int rim = audio::outlineWidthFor(style.font);
-    const audio::TextOutline unsungRim{audio::outlineColourFor(style.colour), rim};
-    const audio::TextOutline sungRim{audio::outlineColourFor(style.sungColour), rim};
-    for (const DisplayLine& d : lines_) {
+    const auto drawPart = [&painter](const Ink& ink, const QImage& picture, QRect part) {
+        part &= ink.area;
+        if (!part.isEmpty()) painter.drawImage(part.topLeft(), picture, part.translated(-ink.area.topLeft()));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const DisplayLine& d = lines_[i];
+        if ((!d.base.shown && !d.sung.shown) || d.base.text.isEmpty()) continue;
+        const Ink& ink = inkOf(i, shown - 1);
         if (d.base.shown) {
             // The part already sung is drawn only in the sung colour, so no
-            // rim of the line's own colour shows around its glyphs.
-            painter.save();
-            if (d.sung.shown) {
-                const int left = d.sung.rect.right() + 1;
-                painter.setClipRect(QRect(left, 0, std::max(0, frame_.width() - left), frame_.height()),
-                                    Qt::IntersectClip);
-            }
-            audio::paintLabelText(painter, style.font, style.colour, d.base.rect, d.base.text, unsungRim);
-            painter.restore();
+            // rim of the line's own colour shows around its glyphs. The
+            // label clips its text at its right edge.
+            QRect part(ink.area.topLeft(), QPoint(d.base.rect.right(), ink.area.bottom()));
+            if (d.sung.shown) part.setLeft(std::max(part.left(), d.sung.rect.right() + 1));
+            drawPart(ink, ink.unsung, part);
         }
         if (d.sung.shown)
-            audio::paintLabelText(painter, style.font, style.sungColour, d.sung.rect, d.sung.text, sungRim);
+            drawPart(ink, ink.sung, QRect(ink.area.topLeft(), QPoint(d.sung.rect.right(), ink.area.bottom())));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -56,6 +57,8 @@ private:
     void colourIn();
     void publish();
     DisplayLine& lineOf(int line);
+    struct Ink;
+    const Ink& inkOf(int index, int style);
 
     Board& production_;
     std::vector<KaraokeSong> songs_;
@@ -78,6 +81,19 @@ private:
     // Which lines of the song have been put up on their display line.
     std::vector<bool> appeared_;
     DisplayLine lines_[2];
+    // Each display line drawn once, in both colours, the first time it is
+    // painted after it appeared: turning a line into outlined glyphs costs
+    // far more than a frame may, and only the sung width changes from frame
+    // to frame. `area` is the part of the frame the pictures cover.
+    struct Ink {
+        QString text;
+        QRect rect;
+        int style = -1;
+        QRect area;
+        QImage unsung;
+        QImage sung;
+    };
+    Ink ink_[2];
 };
 
 }  // namespace kvm

@@ -77,6 +77,7 @@ LyricOverlay::LyricOverlay(Board& main, Board& production, std::vector<Song> son
 void LyricOverlay::startSong() {
     songFrames_ = 0;
     label_.text.clear();
+    labelLine_.clear();
     if (song_ < int(songs_.size())) {
         audio::fillTimedLyricTable(production_, songs_[size_t(song_)].lines);
     } else {
@@ -94,8 +95,9 @@ void LyricOverlay::show(const QString& text) {
                                       : audio::LyricLook();
     // Measuring the label is the costly part; a line stays the same for a
     // second or more.
-    if (text == label_.text && look == labelLook_ && !label_.rect.isNull()) return;
+    if (text == labelLine_ && look == labelLook_ && !label_.rect.isNull()) return;
     labelLook_ = look;
+    labelLine_ = text;
     label_ = audio::applyLyricLook(look, text, QSize(FrameRenderer::kWidth, FrameRenderer::kHeight));
     if (keepClear_.isEmpty()) return;
     QRect& r = label_.rect;
@@ -133,7 +135,22 @@ void LyricOverlay::publish() {
 }
 
 void LyricOverlay::paint(QPainter& painter) {
-    if (!label_.text.isEmpty()) audio::paintLyricLabel(painter, label_);
+    if (label_.text.isEmpty()) return;
+    if (label_.text != inked_.text || label_.rect != inked_.rect || label_.font != inked_.font ||
+        label_.colour != inked_.colour) {
+        inked_ = label_;
+        // A label draws nothing outside its rectangle.
+        inkArea_ = label_.rect & QRect(0, 0, FrameRenderer::kWidth, FrameRenderer::kHeight);
+        ink_ = QImage();
+        if (!inkArea_.isEmpty()) {
+            ink_ = QImage(inkArea_.size(), QImage::Format_ARGB32_Premultiplied);
+            ink_.fill(Qt::transparent);
+            QPainter p(&ink_);
+            p.translate(-inkArea_.topLeft());
+            audio::paintLyricLabel(p, label_);
+        }
+    }
+    if (!ink_.isNull()) painter.drawImage(inkArea_.topLeft(), ink_);
 }
 
 }  // namespace kvm

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -65,7 +66,14 @@ private:
     bool running_ = false;
     audio::LyricLabel label_;
     audio::LyricLook labelLook_;
+    QString labelLine_;  // the line as read; the label may hold only its visible part
     QRect keepClear_;
+    // The label drawn once per line, the part inside the frame: a line stays
+    // up for a second or more, and drawing its glyphs costs more than
+    // copying them.
+    audio::LyricLabel inked_;
+    QRect inkArea_;
+    QImage ink_;
 };
 
 }  // namespace kvm

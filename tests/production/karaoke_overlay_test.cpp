@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "shell/fonts.h"
 #include "audio/karaoke_rows.h"
+#include "audio/text_label.h"
 #include "audio/media_rows.h"
 #include "production/karaoke_overlay.h"
 #include "production/karaoke_song.h"
@@ -328,6 +329,74 @@ TEST_F(KaraokeOverlayTest, LinesTakeTurnsOnTheTwoDisplayLinesAndLeaveAfterTheLas
         EXPECT_TRUE(l->text.isEmpty());
     }
     EXPECT_EQ(paintAndCount(overlay, QRect(QPoint(0, 0), kFrame)).white, 0);
+}
+
+// Draws the display lines straight onto the frame, each label clipped to its
+// sung width, as the overlay's pictures of them must look.
+QImage paintDirectly(const KaraokeOverlay& overlay, const KaraokeStyle& style, const QColor& background) {
+    QImage frame(kFrame, QImage::Format_RGB32);
+    frame.fill(background);
+    QPainter p(&frame);
+    const int rim = audio::outlineWidthFor(style.font);
+    for (QChar letter : {QLatin1Char('A'), QLatin1Char('B')}) {
+        const KaraokeOverlay::DisplayLine& d = overlay.line(letter);
+        if (d.base.shown) {
+            p.save();
+            if (d.sung.shown) {
+                const int left = d.sung.rect.right() + 1;
+                p.setClipRect(QRect(left, 0, std::max(0, 1920 - left), 1080));
+            }
+            audio::paintLabelText(p, style.font, style.colour, d.base.rect, d.base.text,
+                                  {audio::outlineColourFor(style.colour), rim});
+            p.restore();
+        }
+        if (d.sung.shown)
+            audio::paintLabelText(p, style.font, style.sungColour, d.sung.rect, d.sung.text,
+                                  {audio::outlineColourFor(style.sungColour), rim});
+    }
+    return frame;
+}
+
+TEST_F(KaraokeOverlayTest, LinesFarWiderThanTheFrameLookAsIfDrawnDirectly) {
+    // Two lines of 100 units of one frame each: line A runs far off the
+    // right edge, line B (right-aligned) far off the left one.
+    QString text;
+    QStringList durations;
+    for (int i = 0; i < 100; ++i) {
+        text += QString(QChar(0x4e00 + i * 7));
+        durations << QStringLiteral("40");
+    }
+    const QByteArray ksc = QStringLiteral("karaoke.add('00:01.000', '00:05.000', '%1', '%2');\n"
+                                          "karaoke.add('00:05.000', '00:09.000', '%1', '%2');\n")
+                               .arg(text, durations.join(QLatin1Char(',')))
+                               .toUtf8();
+    addSong(12);
+    addKaraoke("long.ksc", ksc);
+    KaraokeOverlay overlay = make();
+    const KaraokeStyle style = karaokeStyleOfRow(audio::kscRowCells(1, ""), 1920);
+    int done = 0;
+    for (int frame : {24, 40, 126, 140, 200}) {
+        while (done < frame) overlay.step(++done);
+        const QImage cached = paintOn(overlay, QColor(90, 140, 60));
+        const QImage direct = paintDirectly(overlay, style, QColor(90, 140, 60));
+        int differing = 0, worst = 0;
+        for (int y = 0; y < kFrame.height(); ++y) {
+            for (int x = 0; x < kFrame.width(); ++x) {
+                const QRgb a = cached.pixel(x, y), b = direct.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+                if (d > 0) ++differing;
+            }
+        }
+        // Blending a picture of the line instead of its glyphs rounds once
+        // more, nothing else.
+        EXPECT_LE(worst, 2) << "frame " << frame;
+        const Colours c = count(direct, QRect(QPoint(0, 0), kFrame));
+        EXPECT_GT(c.white + c.blue, 20000) << "frame " << frame;
+        EXPECT_LT(differing, (c.white + c.blue) / 2) << "frame " << frame;
+    }
+    EXPECT_TRUE(overlay.line('B').sung.shown);
 }
 
 TEST_F(KaraokeOverlayTest, LaterSongsStartTwentyFourFramesLateAndSongsWithoutKaraokeShowNone) {
