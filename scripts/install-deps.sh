@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6opengl6-dev
   libgl-dev
+  # Debian's libavcodec carries the libx264 (H.264) and native AAC encoders of
+  # the MP4 kind; libavcodec-extra is not needed.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   librlottie-dev libopencc-dev opencc
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev

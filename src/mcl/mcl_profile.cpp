@@ -119,12 +119,12 @@ Profile mp4Profile(bool ntsc) {
     v.encoder = h264Encoder();
     v.pixelFormat = AV_PIX_FMT_YUV420P;
     v.frameRate = ntsc ? kNtscRate : kPalRate;
-    // A key frame at least every four seconds keeps seeking on phones quick;
-    // template changes get their own through scene-cut detection.
+    // A key frame every four seconds keeps seeking on phones quick.
     v.gop = ntsc ? 120 : 100;
-    v.bFrames = 3;
+    v.bFrames = 0;  // they would cost more than the whole MPEG-2 encode
     v.crf = kMp4DefaultCrf;
     v.preset = kMp4Preset;
+    v.encoderParams = kMp4EncoderParams;
     v.profile = "high";
     // The scaler converts with the BT.601 matrix; say so, or players assume
     // BT.709 for HD pictures and shift the colours.

@@ -41,6 +41,7 @@ struct VideoSettings {
     // what the level allows.
     int crf = -1;
     const char* preset = nullptr;
+    const char* encoderParams = nullptr;  // x264's own settings over the preset
     const char* profile = nullptr;
     int level = 0;
     // Colour description written into the stream (unspecified by default).
@@ -67,9 +68,13 @@ struct Profile {
 constexpr int kNoPreset = -1;
 // H.264 constant quality unless MclVideoSetQuality says otherwise.
 constexpr int kMp4DefaultCrf = 20;
-// The encoder preset: the slowest that still keeps pace with the MPEG-2 DVD
-// encode on a small machine (see README, "Encoded output").
-constexpr const char* kMp4Preset = "veryfast";
+// The encoder's speed: measured on a two-core machine, x264's fastest preset
+// with CABAC, the 8x8 transform (which makes the stream High profile) and the
+// loop filter costs about 0.85 of the CPU time of the MPEG-2 DVD encode at
+// 1920 x 1080 and gives half its file size; every slower preset (superfast
+// 1.25, veryfast 1.7) would slow the album down.
+constexpr const char* kMp4Preset = "ultrafast";
+constexpr const char* kMp4EncoderParams = "cabac=1:8x8dct=1:deblock=1";
 
 // The FFmpeg encoder the MP4 kind uses for H.264, process-wide.
 std::string h264Encoder();

@@ -37,6 +37,7 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
         if (s.level > 0) c->level = s.level;
         av_dict_set_int(&options, "crf", s.crf, 0);
         if (s.preset) av_dict_set(&options, "preset", s.preset, 0);
+        if (s.encoderParams) av_dict_set(&options, "x264-params", s.encoderParams, 0);
         if (s.profile) av_dict_set(&options, "profile", s.profile, 0);
     } else {
         c->flags |= AV_CODEC_FLAG_QSCALE;

@@ -510,7 +510,7 @@ TEST_F(MclLayer, ListsKeepPathsAndCountFramesAndSamples) {
     EXPECT_EQ(MclSourceSetFile(nullptr, "x"), kMclFalse);
     MclHandle h = MclCreate();
     EXPECT_EQ(MclVideoSetFormat(h, 0, 720, 32), kMclFalse);
-    EXPECT_EQ(MclSetFormatPreset(h, 3, kMclSystemPal), kMclFalse);
+    EXPECT_EQ(MclSetFormatPreset(h, kMclFormatMp4 + 1, kMclSystemPal), kMclFalse);
     EXPECT_EQ(MclGetError(), kMclErrorArgument);
     MclFree(h);
 }

@@ -21,6 +21,7 @@ TEST(ConversionTables, PresetByKindAndTvSystem) {
         {"VCD", "PAL", FormatPreset{0, 0}},  {"VCD", "NTSC", FormatPreset{0, 1}},
         {"SVCD", "PAL", FormatPreset{1, 0}}, {"SVCD", "NTSC", FormatPreset{1, 1}},
         {"DVD", "PAL", FormatPreset{2, 0}},  {"DVD", "NTSC", FormatPreset{2, 1}},
+        {"MP4", "PAL", FormatPreset{3, 0}},  {"MP4", "NTSC", FormatPreset{3, 1}},
         {"AVI", "PAL", std::nullopt},        {"XLTP", "NTSC", std::nullopt},
         {"dvd", "PAL", std::nullopt},        {"DVD", "SECAM", std::nullopt},
     };
@@ -41,7 +42,9 @@ TEST(ConversionTables, FrameFormatByQualityAndKind) {
         {"yiban_huazhi", "AVI", half},       {"yiban_huazhi", "XLTP", std::nullopt},
         {"gaoqing_huazhi", "VCD", half},     {"gaoqing_huazhi", "SVCD", hd},  {"gaoqing_huazhi", "DVD", hd},
         {"gaoqing_huazhi", "AVI", hd},       {"gaoqing_huazhi", "XLTP", hd},
-        {"gaoqing_huazhi", "MP4", std::nullopt}, {"", "DVD", std::nullopt},
+        // MP4 keeps the full size at either quality; its quality is the CRF.
+        {"yiban_huazhi", "MP4", hd},         {"gaoqing_huazhi", "MP4", hd},   {"", "MP4", std::nullopt},
+        {"gaoqing_huazhi", "mp4", std::nullopt}, {"", "DVD", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(frameFormatFor(QString::fromLatin1(c.quality), QString::fromLatin1(c.kind)), c.format)
