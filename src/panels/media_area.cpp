@@ -56,7 +56,9 @@ QFrame* makeFrame(const QString& name, const QColor& colour, QWidget* parent) {
 }
 
 // A 180 x 180 stand-in picture for a photo that is not there yet.
-void paintPlaceholder(QPainter& p, const QRect& r) {
+void paintPlaceholder(QPainter& p, const QRect& frame) {
+    // Rows stand 180 apart: a small margin keeps them from touching.
+    const QRect r = frame.adjusted(0, 4, 0, -4);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DashLine));
     p.setBrush(QColor(250, 250, 250));

@@ -284,6 +284,8 @@ void MainWindow::placeWidgets() {
 }
 
 bool MainWindow::runStartup() {
+    // Once per window: a later first show must not clean the album away.
+    started_ = true;
     // Template library first: the tables must be filled before anything
     // that matches photos can run.
     const library::Report report = library::load(board_, paths_, [] { QCoreApplication::processEvents(); });

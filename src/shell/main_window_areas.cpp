@@ -218,6 +218,8 @@ void MainWindow::swapItems(int area, int a, int b) {
 }
 
 void MainWindow::afterOrderChange(int area) {
+    // A hint still up describes the item that stood there before.
+    hints_.closeItemHints();
     areas_[static_cast<size_t>(area)]->reloadTiles();
     // The export folders hold the first item, which may have changed.
     if (area == 0) photos::copyFirstPhotoToExportFolders(board_, paths_);

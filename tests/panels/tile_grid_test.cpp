@@ -45,10 +45,10 @@ TEST(TileGrid, ThumbHeightHasAMinimumOfSeventeen) {
 
 TEST(TileGrid, ScrollbarDragStopsAtTheEndsAndMapsToTheContent) {
     const QSize area(614, 500);
-    const TileGrid g = arrangeTiles(30, area, QSize(180, 180));  // 10 rows: 2010 high
+    const TileGrid g = arrangeTiles(30, area, QSize(180, 180));  // 10 rows: 2000 high
     ASSERT_EQ(g.thumbHeight, 17);
     ASSERT_EQ(g.travel, 500 - 28 - 17);
-    ASSERT_EQ(g.overflow, 1510);
+    ASSERT_EQ(g.overflow, 1500);
     // Dragged far above the top: top cap at 0, content at its top.
     ScrollbarPieces p = placeScrollbar(area, g.thumbHeight, -300);
     EXPECT_EQ(p.topCap.top(), 0);
@@ -57,20 +57,20 @@ TEST(TileGrid, ScrollbarDragStopsAtTheEndsAndMapsToTheContent) {
     // Far below: bottom cap ends at the area's bottom, content shows its end.
     p = placeScrollbar(area, g.thumbHeight, 5000);
     EXPECT_EQ(p.bottomCap.bottom() + 1, 500);
-    EXPECT_EQ(contentTopFor(area, p, g.travel, g.overflow), -1510);
+    EXPECT_EQ(contentTopFor(area, p, g.travel, g.overflow), -1500);
     // Half way.
     p = placeScrollbar(area, g.thumbHeight, 14 + g.travel / 2);
     const int middle = contentTopFor(area, p, g.travel, g.overflow);
-    EXPECT_NEAR(middle, -755, 5);
+    EXPECT_NEAR(middle, -750, 5);
     // The pieces follow a wheel-scrolled content back to the same place.
-    for (int top : {0, -1, -100, -755, -1509, -1510}) {
+    for (int top : {0, -1, -100, -750, -1499, -1500}) {
         const ScrollbarPieces q = scrollbarForContent(area, g, top);
         EXPECT_NEAR(contentTopFor(area, q, g.travel, g.overflow), top, g.overflow / g.travel + 1) << top;
         EXPECT_GE(q.topCap.top(), 0);
         EXPECT_LE(q.bottomCap.bottom() + 1, 500);
     }
     EXPECT_EQ(scrolledContentTop(0, -50, g.overflow), 0);
-    EXPECT_EQ(scrolledContentTop(-1500, 100, g.overflow), -1510);
+    EXPECT_EQ(scrolledContentTop(-1450, 100, g.overflow), -1500);
 }
 
 TEST(TileGrid, NoTravelScrollsNothing) {

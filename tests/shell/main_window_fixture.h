@@ -34,5 +34,15 @@ protected:
     void start() {
         windows = createWindows(pf.path());
         windows->main->screenSize = [] { return QSize(1366, 768); };
+        windows->main->endProcess = [this](int code) { endedWith.push_back(code); };
+        windows->messageBox->presenter = [this](const QString& text) { messages << text; };
+        startedOk = windows->main->runStartup();
+    }
+    test::ProgramFolder pf;
+    std::unique_ptr<AppWindows> windows;
+    std::vector<int> endedWith;
+    QStringList messages;
+    bool startedOk = false;
+};
 
 }  // namespace kvm

@@ -27,16 +27,6 @@
 
 namespace kvm {
 
-        windows->main->endProcess = [this](int code) { endedWith.push_back(code); };
-        windows->messageBox->presenter = [this](const QString& text) { messages << text; };
-        startedOk = windows->main->runStartup();
-    }
-    test::ProgramFolder pf;
-    std::unique_ptr<AppWindows> windows;
-    std::vector<int> endedWith;
-    QStringList messages;
-    bool startedOk = false;
-};
 
 TEST_F(MainWindowTest, StartUpFillsTheLibraryLaysOutAndCleans) {
     pf.write(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_1/w_j_1.rar"), "left over");

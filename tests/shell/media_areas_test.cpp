@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QMouseEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,7 +25,21 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList photoNames(const Board& b) {
+// A move with the left button held, as a drag sends it; `pos` is local to
+// `widget` as it stands before the move.
+void dragTo(QWidget* widget, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// The same for a widget that moves with the mouse: `pos` is relative to
+// where the widget stood at the press (`origin`, global).
+void dragTileTo(QWidget* tile, QPoint origin, QPoint pos) { dragTo(tile, tile->mapFromGlobal(origin + pos)); }
+void releaseTileAt(QWidget* tile, QPoint origin, QPoint pos) {
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->mapFromGlobal(origin + pos));
+}
+
+QStringList photoNames(Board& b) {
     QStringList names;
     const Table& t = b.table(photos::kPhotoTable);
     for (int r = 0; r < t.count(); ++r) names << t.cell(r, photos::kName);
@@ -47,6 +65,8 @@ protected:
         windows->addPhotos->runDownStepMs = 1;
         windows->addPhotos->closingPauseMs = 1;
         windows->main->commandButton(QStringLiteral("添加相片"))->click();
+        // The offscreen screen is small: keep the tiles on it.
+        windows->main->move(0, 0);
         windows->main->show();
         ASSERT_EQ(windows->main->board().table(photos::kPhotoTable).count(), count);
     }
@@ -67,9 +87,12 @@ TEST_F(MediaAreasTest, ImportedPhotosShowAsTilesAndTheViewsSwitch) {
     EXPECT_TRUE(area.isVisible());
     EXPECT_FALSE(area.listVisible());
     // Tiles in view read their pictures when painted.
-    ASSERT_TRUE(test::waitUntil([&] { return area.tile(0)->pictureLoaded(); }, 3000));
+    EXPECT_FALSE(area.tile(0)->pictureLoaded());
+    area.tile(0)->grab();
+    EXPECT_TRUE(area.tile(0)->pictureLoaded());
 
     // Pressing a tile selects it; switching areas clears the selection.
+    QTest::mouseMove(area.tile(2), QPoint(90, 90));
     QTest::mousePress(area.tile(2), Qt::LeftButton, {}, QPoint(90, 90));
     QTest::mouseRelease(area.tile(2), Qt::LeftButton, {}, QPoint(90, 90));
     EXPECT_EQ(w.board().text(QStringLiteral("Edit_xiangpian_down_id")), QStringLiteral("2"));
@@ -113,15 +136,19 @@ TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {
     ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }, 2000));
     const QByteArray slotOfB = fileBytes(slotPicture(2));
     const QByteArray tileOfB = fileBytes(tile(2));
-    ASSERT_FALSE(slotOfB.isEmpty());
+    QStringList files;
+    for (QDirIterator it(pf.path(QStringLiteral("smxcwjj/tp_wjj")), QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    ASSERT_FALSE(slotOfB.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
 
     // Pick up "a" (row 0) and drop it on "d" (row 3): a lands before d.
     const QPoint row0 = list->visualRect(list->model()->index(0, 1)).center();
     const QPoint row3 = list->visualRect(list->model()->index(3, 1)).center();
     list->selectRow(0);
+    QTest::mouseMove(list->viewport(), row0);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0);
-    QTest::mouseMove(list->viewport(), row0 + QPoint(0, 10));
-    QTest::mouseMove(list->viewport(), row3);
+    dragTo(list->viewport(), row0 + QPoint(0, 10));
+    dragTo(list->viewport(), row3);
     EXPECT_TRUE(list->stripVisible());
     EXPECT_EQ(list->strip()->rowCount(), 1);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row3);
@@ -136,9 +163,10 @@ TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {
 
     // A drag that leaves the list changes nothing on release.
     list->selectRow(0);
+    QTest::mouseMove(list->viewport(), row0);
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row0);
-    QTest::mouseMove(list->viewport(), row0 + QPoint(0, 10));
-    QTest::mouseMove(list->viewport(), QPoint(row3.x(), list->viewport()->height() + 40));
+    dragTo(list->viewport(), row0 + QPoint(0, 10));
+    dragTo(list->viewport(), QPoint(row3.x(), list->viewport()->height() + 40));
     EXPECT_FALSE(list->stripVisible());
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row3);
     EXPECT_EQ(photoNames(w.board()), (QStringList{"b", "c", "a", "d"}));
@@ -152,11 +180,13 @@ TEST_F(MediaAreasTest, DroppingATileOnAnotherSwapsThePhotos) {
     panels::MediaTile* first = area.tile(0);
     const QPoint grab(60, 60);
     const QPoint offset = area.tile(2)->pos() - first->pos();
+    const QPoint origin = first->mapToGlobal(QPoint(0, 0));
+    QTest::mouseMove(first, grab);
     QTest::mousePress(first, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(first, grab + QPoint(20, 0));
+    dragTileTo(first, origin, grab + QPoint(20, 0));
     // Released 30 pixels from tile 3's corner on both axes.
-    QTest::mouseMove(first, grab + offset + QPoint(30, 30));
-    QTest::mouseRelease(first, Qt::LeftButton, {}, grab + offset + QPoint(30, 30));
+    dragTileTo(first, origin, grab + offset + QPoint(30, 30));
+    releaseTileAt(first, origin, grab + offset + QPoint(30, 30));
     EXPECT_EQ(photoNames(windows->main->board()), (QStringList{"c", "b", "a"}));
     EXPECT_EQ(fileBytes(slotPicture(1)), slotOfC);
     EXPECT_EQ(fileBytes(slotPicture(3)), slotOfA);
@@ -164,10 +194,11 @@ TEST_F(MediaAreasTest, DroppingATileOnAnotherSwapsThePhotos) {
     EXPECT_EQ(first->pos(), area.grid().topLefts[0]);
 
     // Released 50 pixels away: no swap.
+    QTest::mouseMove(first, grab);
     QTest::mousePress(first, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(first, grab + QPoint(20, 0));
-    QTest::mouseMove(first, grab + offset + QPoint(50, 0));
-    QTest::mouseRelease(first, Qt::LeftButton, {}, grab + offset + QPoint(50, 0));
+    dragTileTo(first, origin, grab + QPoint(20, 0));
+    dragTileTo(first, origin, grab + offset + QPoint(50, 0));
+    releaseTileAt(first, origin, grab + offset + QPoint(50, 0));
     EXPECT_EQ(photoNames(windows->main->board()), (QStringList{"c", "b", "a"}));
 }
 
