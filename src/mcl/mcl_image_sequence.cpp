@@ -62,11 +62,17 @@ bool ImageSequence::write(const AVPacket* packet, Failure* failure) {
     const bool wrote = std::fwrite(packet->data, 1, size_t(packet->size), f) == size_t(packet->size);
     const int savedErrno = errno;
     const bool closed = std::fclose(f) == 0;
-    const bool renamed = wrote && closed && std::rename(partial.c_str(), path.c_str()) == 0;
-    if (!renamed) {
+    if (!wrote || !closed) {
         const int why = !wrote ? savedErrno : errno;
         std::remove(partial.c_str());
         *failure = {kMclErrorOutputWrite, "Writing the picture file " + path + " failed: " + std::strerror(why)};
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        // Something else holds the picture's name: it cannot be created.
+        const int why = errno;
+        std::remove(partial.c_str());
+        *failure = {kMclErrorOutputOpen, "Cannot create the picture file " + path + ": " + std::strerror(why)};
         return false;
     }
     ++written_;
