@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "core/main_board.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     area.rebuildTiles();
-    app.processEvents();
     const double create = msSince(t);
+    t.restart();
+    window.repaint();
+    const double firstPaint = msSince(t);
 
     t.restart();
     area.arrange();
@@ -102,11 +105,13 @@ int main(int argc, char** argv) {
     // Scroll through the whole album a screen at a time, repainting each.
     double worstRepaint = 0;
     int repaints = 0;
+    std::vector<double> repaintTimes;
     for (int top = 0; top > -area.grid().overflow; top -= 280) {
         t.restart();
         area.setContentTop(top);
         window.repaint();
-        worstRepaint = std::max(worstRepaint, msSince(t));
+        repaintTimes.push_back(msSince(t));
+        worstRepaint = std::max(worstRepaint, repaintTimes.back());
         ++repaints;
     }
     app.processEvents();
@@ -116,8 +121,11 @@ int main(int argc, char** argv) {
 
     std::printf("%d tiles, area 1000 x 560\n", tiles);
     report("create tiles", create, 50);
+    report("first paint (tiles in view)", firstPaint, 50);
     report("re-arrange", arrange, 50);
     report("area switch", switchBoth, 50);
+    std::sort(repaintTimes.begin(), repaintTimes.end());
+    report("median scrolled repaint", repaintTimes[repaintTimes.size() / 2], 16.7);
     std::printf("%-28s %8.2f ms   budget %5.1f ms   ratio %.2f  (%d repaints)\n", "worst scrolled repaint",
                 worstRepaint, 16.7, worstRepaint / 16.7, repaints);
     std::printf("memory added by the tiles   %8.1f MB   budget  60.0 MB   ratio %.2f  (%d pictures held)\n",
