@@ -1,5 +1,9 @@
 #include "audio/lyric_look.h"
 
+#include <QFontMetricsF>
+#include <QtMath>
+#include <algorithm>
+
 #include "core/board.h"
 #include "audio/named_colours.h"
 #include "audio/text_label.h"
@@ -23,6 +27,39 @@ constexpr PlaceName kHorizontalNames[] = {
     {"zuobian", "歌词左边"}, {"juzhong", "歌词居中"}, {"youbian", "歌词右边"}};
 constexpr PlaceName kVerticalNames[] = {
     {"shangmian", "歌词在上面"}, {"zhongjian", "歌词在中间"}, {"xiamian", "歌词在下面"}};
+
+// A line far wider than its target (a damaged file can hold a megabyte on
+// one line) keeps only the characters that can show, with a font size to
+// spare on either side for the rim and an italic lean: painting builds the
+// outline of every glyph it is given, and a million glyphs take gigabytes.
+void keepVisiblePart(LyricLabel* label, int targetWidth) {
+    const QFontMetricsF metrics(label->font);
+    const QString& text = label->text;
+    const qreal margin = std::max(8, label->font.pixelSize());
+    qreal x = label->rect.left();
+    qreal fromX = x;
+    qsizetype from = -1;
+    qsizetype to = text.size();
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qreal advance =
+            pair ? metrics.horizontalAdvance(QString(text.constData() + i, 2)) : metrics.horizontalAdvance(text.at(i));
+        if (x > targetWidth + margin) {
+            to = i;
+            break;
+        }
+        if (from < 0 && x + advance >= -margin) {
+            from = i;
+            fromX = x;
+        }
+        x += advance;
+        i += pair ? 2 : 1;
+    }
+    if (from < 0) from = to;
+    label->text = text.mid(from, to - from);
+    const int left = qFloor(fromX);
+    label->rect = QRect(left, label->rect.top(), std::max(0, qCeil(x) - left), label->rect.height());
+}
 
 QString cellAt(const QStringList& row, int column) { return column < row.size() ? row.at(column) : QString(); }
 
@@ -146,6 +183,7 @@ LyricLabel applyLyricLook(const LyricLook& look, const QString& text, QSize targ
     label.rect = QRect(QPoint(lyricLeft(look.horizontal, size.width(), target.width()),
                               lyricTop(look.vertical, size.height(), target.height())),
                        size);
+    if (size.width() > 2 * target.width()) keepVisiblePart(&label, target.width());
     return label;
 }
 

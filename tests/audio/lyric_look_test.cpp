@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include "core/board.h"
 #include "shell/fonts.h"
 #include "audio/lyric_look.h"
+#include "audio/text_label.h"
 #include "audio/lyric_settings_dialog.h"
 #include "audio/media_rows.h"
 #include "test_support.h"
@@ -73,6 +76,32 @@ TEST(LyricLook, NewLyricIsWhiteBoldAndCentredAtTheBottomOnEveryTarget) {
     }
     // 黑体 draws with an installed CJK face, not a Latin fallback.
     EXPECT_NE(QFontInfo(applyLyricLook(look, QStringLiteral("歌"), {1920, 1080}).font).family(), QString());
+}
+
+// A line far wider than the frame (a damaged file can hold a megabyte on one
+// line) keeps only what can show, and draws the same picture.
+TEST(LyricLook, LinesFarWiderThanTheTargetKeepTheVisiblePartAndLookTheSame) {
+    mapChineseFontFaces();
+    const QSize target(1920, 1080);
+    const QString line = QStringLiteral("歌词甜蜜蜜").repeated(600);
+    LyricLabel full = applyLyricLook(LyricLook(), QStringLiteral("甜"), target);
+    full.text = line;
+    full.rect = QRect(QPoint(0, full.rect.top()), labelSize(full.font, line));
+    full.rect.moveLeft(lyricLeft(HorizontalPlace::Centre, full.rect.width(), target.width()));
+    const LyricLabel cut = applyLyricLook(LyricLook(), line, target);
+    EXPECT_GT(cut.text.size(), 0);
+    EXPECT_LT(cut.text.size(), 200);
+    EXPECT_TRUE(cut.rect.intersects(QRect(QPoint(0, 0), target)));
+    auto picture = [&](const LyricLabel& label) {
+        QImage image(target, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QPainter painter(&image);
+        paintLyricLabel(painter, label);
+        return image;
+    };
+    EXPECT_EQ(picture(cut), picture(full));
+    // Short lines are left whole.
+    EXPECT_EQ(applyLyricLook(LyricLook(), QStringLiteral("甜蜜蜜"), target).text, QStringLiteral("甜蜜蜜"));
 }
 
 TEST(LyricLook, EveryCellOfTheRowCounts) {
