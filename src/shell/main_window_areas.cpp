@@ -48,7 +48,7 @@ HintItem hintItemOf(int area) {
 const char* const kAreaWord[] = {"xiangpian", "yinyue", "geci"};
 const char* const kMenuNames[] = {"Form1_xiangpian_youjian_caidan", "Form1_yinyue_youjian_caidan",
                                   "Form1_geci_youjian_caidan"};
-const char* const kNotYet = "此功能还没有提供。";
+const char* const kNotYet = "功能还没有提供。";
 
 }  // namespace
 
@@ -59,7 +59,10 @@ void MainWindow::buildAreas() {
         board_.table(panels::areaMember(areaOf(i)).listView).captions = captions[i];
         auto* a = new panels::MediaArea(areaOf(i), board_, paths_, this);
         a->listView()->setFont(songFont(12));
-        a->onTileHovered = [this, i](int row) { hints_.showItemHint(hintItemOf(i), board_, row); };
+        a->onTileHovered = [this, i](int row) {
+            hints_.showItemHint(hintItemOf(i), board_, row);
+            showItemPreview(i, row);
+        };
         a->onTileLeft = [this, i] { hints_.closeItemHint(hintItemOf(i)); };
         a->onItemChosen = [this, i](int row) { showItemPreview(i, row); };
         a->onOpen = [this, i](int row) { openItem(i, row); };
