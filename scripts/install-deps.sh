@@ -17,6 +17,8 @@ packages=(
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
   desktop-file-utils xdotool
+  # scripts/fuzz.sh: libFuzzer with the sanitizers
+  clang libclang-rt-14-dev
 )
 
 missing=()
