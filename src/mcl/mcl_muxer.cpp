@@ -22,7 +22,9 @@ Failure Muxer::writeFailure(int averror) const {
 bool Muxer::open(const char* format, const std::string& path, Failure* failure) {
     close();
     path_ = path;
-    int ret = avformat_alloc_output_context2(&ctx_, nullptr, format, path.c_str());
+    // The MP4 muxer opens the file again by this name to move its index to
+    // the front, so it must name the local file too.
+    int ret = avformat_alloc_output_context2(&ctx_, nullptr, format, fileUrl(path).c_str());
     if (ret < 0 || !ctx_) {
         *failure = {kMclErrorFormat, std::string("The container ") + format + " is not available"};
         return false;
