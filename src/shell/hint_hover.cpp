@@ -31,6 +31,7 @@ const Entry kHoverTexts[] = {
     {HintArea::Any, "SVCD", "画面效果最高达到1280*720"},
     {HintArea::Any, "DVD", "画面效果最高达到1920*1080"},
     {HintArea::Any, "AVI", "画面效果最高达到1920*1080"},
+    {HintArea::Any, "MP4", "画面效果最高达到1920*1080, 适合手机、电视和网络分享"},
     {HintArea::Any, "序列图", "生成序列图片, 支持输出JPG,BMP,TGA,PCX, 画面效果最高达到1920*1080"},
     {HintArea::Any, "歌词制作", "LRC歌词制作,支持导入txt文件,lrc文件,更改歌词时间,预览歌词"},
     {HintArea::Any, "相片区域", "显示相片文件的缩略图区域"},

@@ -28,7 +28,7 @@ inline constexpr int kInfoLyricHeight = 140;
 struct MainLayoutInput {
     int width = 0;                  // window width W
     int height = 0;                 // window height H
-    int commandCount = 14;          // buttons in the command column
+    int commandCount = 15;          // buttons in the command column
     bool hideOtherPanel = false;    // start layout on a 1024 x 768 screen
     // Widths of the title segments as cut from the skin.
     int titleLeftWidth = 330, titleHeight = 60;

@@ -56,7 +56,7 @@ namespace {
 
 const char* const kCommandCaptions[] = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效",
                                         "画面特效", "卡拉OK设置", "其它设置", "歌词制作", "VCD",
-                                        "SVCD",     "DVD",      "AVI",      "序列图"};
+                                        "SVCD",     "DVD",      "AVI",      "MP4",      "序列图"};
 
 const char* const kAreaCaptions[] = {"相片区域", "音乐区域", "歌词区域", "网站模板"};
 
@@ -134,7 +134,7 @@ void MainWindow::buildWidgets() {
             connect(b, &QPushButton::clicked, this, &MainWindow::addPhotosCommand);
         }
         const std::pair<const char*, const char*> makes[] = {
-            {"VCD", "VCD"}, {"SVCD", "SVCD"}, {"DVD", "DVD"}, {"AVI", "AVI"}, {"序列图", "XLTP"}};
+            {"VCD", "VCD"}, {"SVCD", "SVCD"}, {"DVD", "DVD"}, {"AVI", "AVI"}, {"MP4", "MP4"}, {"序列图", "XLTP"}};
         for (const auto& [button, kind] : makes) {
             if (caption != QString::fromUtf8(button)) continue;
             b->setEnabled(true);

@@ -18,7 +18,7 @@ namespace {
 int rightOf(const QRect& r) { return r.x() + r.width(); }
 int bottomOf(const QRect& r) { return r.y() + r.height(); }
 
-MainLayout layoutFor(int width, int height, int commands = 14, bool hideOther = false) {
+MainLayout layoutFor(int width, int height, int commands = 15, bool hideOther = false) {
     MainLayoutInput in;
     in.width = width;
     in.height = height;
@@ -82,12 +82,13 @@ TEST(MainLayoutTest, StartLayoutOn1366x768) {
     EXPECT_EQ(l.restoreHot, QRect(934, 0, 32, 60));
     EXPECT_EQ(l.startHot, QRect(902, 0, 32, 60));
 
-    ASSERT_EQ(l.commands.size(), 14u);
+    ASSERT_EQ(l.commands.size(), 15u);
     EXPECT_EQ(l.commands.front(), QRect(3, 64, 170, 25));
-    EXPECT_EQ(l.commands.back(), QRect(3, 402, 170, 25));
+    EXPECT_EQ(l.commands.back(), QRect(3, 428, 170, 25));
 
+    // "MP4" below "AVI" takes 26 pixels from the thumbnail preview.
     EXPECT_TRUE(l.previewVisible);
-    EXPECT_EQ(l.preview, QRect(3, 436, 170, 149));
+    EXPECT_EQ(l.preview, QRect(3, 462, 170, 123));
     EXPECT_EQ(l.previewImage, QRect(0, 23, 170, 120));
 
     EXPECT_EQ(l.mediaArea, QRect(175, 60, 679, 526));
@@ -186,7 +187,7 @@ TEST(MainLayoutTest, PreviewPanelNeedsRoomBelowTheCommands) {
         QRect preview;
         int imageHeight;
     };
-    // With 14 commands the column ends at 427; with 5 at 193. The strip starts at H - 40.
+    // With 14 commands the column ends at 427, with 15 at 453; with 5 at 193. The strip starts at H - 40.
     const Case cases[] = {
         {500, 14, false, {}, 0},
         {517, 14, false, {}, 0},
@@ -194,6 +195,8 @@ TEST(MainLayoutTest, PreviewPanelNeedsRoomBelowTheCommands) {
         {596, 14, true, {3, 436, 170, 119}, 96},
         {597, 14, true, {3, 436, 170, 120}, 120},
         {900, 14, true, {3, 436, 170, 423}, 120},
+        {543, 15, false, {}, 0},
+        {544, 15, true, {3, 462, 170, 41}, 18},
         {283, 5, false, {}, 0},
         {284, 5, true, {3, 202, 170, 41}, 18},
     };

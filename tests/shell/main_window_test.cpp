@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, StartUpFillsTheLibraryLaysOutAndCleans) {
     EXPECT_EQ(w.geometry(), QRect((1366 - 1043) / 2, (768 - 626) / 2, 1043, 626));
     EXPECT_EQ(w.board().text(QStringLiteral("Edit_jiemian")), QStringLiteral("kaishibuju"));
     const QStringList order = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效", "画面特效", "卡拉OK设置",
-                               "其它设置", "歌词制作", "VCD",      "SVCD",     "DVD",      "AVI",      "序列图"};
+                               "其它设置", "歌词制作", "VCD",      "SVCD",     "DVD",      "AVI",      "MP4",      "序列图"};
     int top = -1;
     for (const QString& caption : order) {
         QPushButton* b = w.commandButton(caption);
