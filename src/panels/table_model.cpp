@@ -1,5 +1,6 @@
 #include "panels/table_model.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include "core/board.h"
@@ -9,16 +10,20 @@ namespace kvm {
 TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {
     // A table changes cell by cell during an import; one reset per turn of
     // the event loop is enough for the view.
-    table_.onChanged = [this] {
-        if (pending_) return;
-        pending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if (pending_) refresh();
+    // The table and the model die in either order (a window's board goes
+    // before the views it parents), so neither side touches the other in
+    // its destructor: the table's notice only reaches a model still alive.
+    QPointer<TableModel> self(this);
+    table_.onChanged = [self] {
+        if (!self || self->pending_) return;
+        self->pending_ = true;
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->pending_) self->refresh();
         });
     };
 }
 
-TableModel::~TableModel() { table_.onChanged = nullptr; }
+TableModel::~TableModel() = default;
 
 void TableModel::refresh() {
     pending_ = false;

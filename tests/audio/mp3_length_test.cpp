@@ -83,7 +83,7 @@ TEST(Mp3Length, FilesThatAreNotMp3sGiveAMessageNamingThem) {
     test::ProgramFolder folder;
     QByteArray wav(
         "RIFF\x24\x00\x01\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00"
-        "\x02\x00\x10\x00data\x00\x00\x01\x00",
+        "\x02\x00\x10\x00" "data" "\x00\x00\x01\x00",  // "\x00da" would be one escape
         44);
     wav.append(QByteArray(65536, '\x11'));
     // MPEG-1 Layer II frames (128 kbit/s, 44.1 kHz, 417 bytes each) under an .mp3 name.
