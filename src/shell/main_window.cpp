@@ -112,7 +112,13 @@ MainWindow::MainWindow(const QString& programFolder, QWidget* parent)
     connect(exitTimer_, &QTimer::timeout, this, &MainWindow::exitCleanup);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The areas' lists and the other controls show the board's tables and
+    // may still ask them for data while they are taken down: they go first,
+    // while the board is there.
+    // One at a time: a control may take another down with it.
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+}
 
 void MainWindow::setDialogs(MessageBox* messageBox, ExitDialog* exitDialog) {
     messageBox_ = messageBox;

@@ -12,6 +12,13 @@
 
 namespace kvm {
 
+SkinDialog::~SkinDialog() {
+    // The controls show the board's tables and may still ask them for data
+    // while they are taken down: they go first, while the board is there.
+    // One at a time: a control may take another down with it.
+    while (QWidget* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete child;
+}
+
 SkinDialog::SkinDialog(const QString& className, const QString& caption, QSize clientSize, QWidget* parent)
     : QDialog(parent), className_(className), board_(className) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);

@@ -14,6 +14,7 @@ class SkinDialog : public QDialog {
     Q_OBJECT
 public:
     SkinDialog(const QString& className, const QString& caption, QSize clientSize, QWidget* parent = nullptr);
+    ~SkinDialog() override;
 
     Board& board() { return board_; }
     const Board& board() const { return board_; }
