@@ -96,6 +96,9 @@ void LottieMovie::replaceImageFile(const QString& id, const QString& fileName) {
     for (int i = 0; i < assets.size(); ++i) {
         QJsonObject a = assets[i].toObject();
         if (a.value(QStringLiteral("id")).toString() != id) continue;
+        // Only pictures, as the loader takes them: an asset of the same id
+        // that is not a picture must not become one without a size.
+        if (!a.contains(QStringLiteral("p")) || a.value(QStringLiteral("e")).toInt(0) == 1) continue;
         a.insert(QStringLiteral("u"), QString());
         a.insert(QStringLiteral("p"), fileName);
         assets[i] = a;
