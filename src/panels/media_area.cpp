@@ -362,8 +362,7 @@ void MediaArea::tileReleased(MediaTile* t, QMouseEvent* e) {
     dragTile_ = nullptr;
     const bool moved = tileMoved_;
     tileMoved_ = false;
-    std::vector<QPoint> places = grid_.topLefts;
-    const int partner = moved && gesturesAllowed() ? swapPartner(places, t->index(), t->pos()) : -1;
+    const int partner = moved && gesturesAllowed() ? swapPartner(grid_.topLefts, t->index(), t->pos()) : -1;
     t->move(dragStart_);
     hoverFrame_->setGeometry(selectionFrame_->geometry());
     hoverFrame_->raise();

@@ -23,10 +23,7 @@
 #include "shell/open_files_dialog.h"
 #include "panels/table_model.h"
 #include "panels/media_area.h"
-#include "panels/media_renumber.h"
-#include "panels/preview_picture.h"
 #include "panels/row_drag_list.h"
-#include <QMenu>
 #include "audio/add_lyrics_window.h"
 #include "audio/add_music_window.h"
 #include "audio/binding.h"
