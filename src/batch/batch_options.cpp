@@ -7,6 +7,8 @@ QString usage() {
         "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
+        "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
+        "                     [--text-effect SPEC]... [--picture-effect NAME@mm:ss]...\n"
         "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
@@ -25,6 +27,12 @@ QString usage() {
         "  --write-frame-file    also write each frame to the frame file smxcwjj/tp_load/tp_load_1.rar, a JPEG\n"
         "                        (the encoder takes the frames in memory; keep it with --keep-working-folders)\n"
         "  --out PATH            the album file; for XLTP a new folder\n"
+        "  --delete-photos I,J   delete these photo rows (1-based) after the import, as \"删除相片\" does\n"
+        "  --refill random|none  a deleted photo that shares its template: refill its slot from the album or not\n"
+        "  --crop ROW:X,Y,W,H    crop photo ROW by hand to this rectangle in photo pixels (repeatable)\n"
+        "  --text-effect \"TEXT@mm:ss@EFFECT[@colour=#RRGGBB][@font=NAME][@size=N][@bold][@italic][@underline]\"\n"
+        "                        a caption flying across the video from mm:ss (repeatable)\n"
+        "  --picture-effect \"NAME@mm:ss\"  a picture or particle effect from mm:ss (repeatable)\n"
         "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
         "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
         "  --lyric-type T        which lyrics an album with both shows (default shiyong_lrcksc)\n"
@@ -50,7 +58,8 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
         const QString& a = args[i];
         static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format", "--system",
                                              "--quality", "--size", "--out", "--lyric-type", "--dump-lrc",
-                                             "--lookup", "--dump-ksc"};
+                                             "--lookup", "--dump-ksc", "--delete-photos", "--refill", "--crop",
+                                             "--text-effect", "--picture-effect"};
         bool takesValue = false;
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
@@ -113,6 +122,29 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 options->lookups << value;
             } else if (a == QLatin1String("--dump-ksc")) {
                 options->dumpKsc = value;
+            } else if (a == QLatin1String("--delete-photos")) {
+                for (const QString& part : value.split(QLatin1Char(','))) {
+                    bool ok = false;
+                    const int row = part.trimmed().toInt(&ok);
+                    if (!ok || row < 1) {
+                        *error = QStringLiteral("--delete-photos needs photo rows 1, 2, ... separated by commas, not \"%1\"")
+                                     .arg(value);
+                        return false;
+                    }
+                    options->deletePhotos << row;
+                }
+            } else if (a == QLatin1String("--refill")) {
+                if (!oneOf(value, {"random", "none"})) {
+                    *error = QStringLiteral("unknown refill choice \"%1\"").arg(value);
+                    return false;
+                }
+                options->refill = value;
+            } else if (a == QLatin1String("--crop")) {
+                options->crops << value;
+            } else if (a == QLatin1String("--text-effect")) {
+                options->textEffects << value;
+            } else if (a == QLatin1String("--picture-effect")) {
+                options->pictureEffects << value;
             } else {
                 options->out = value;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,12 @@ struct Options {
     QString quality = QStringLiteral("gaoqing_huazhi");
     QSize size;        // invalid: the kind's default size
     QString out;
+    // Edits after the imports, through the same code as the window's commands:
+    QList<int> deletePhotos;  // --delete-photos I,J,...: 1-based photo rows
+    QString refill = QStringLiteral("none");  // --refill random|none: a shared slot's refill choice
+    QStringList crops;           // --crop ROW:X,Y,W,H (repeatable), checked where it is applied
+    QStringList textEffects;     // --text-effect "TEXT@mm:ss@EFFECT[@...]" (repeatable), checked where applied
+    QStringList pictureEffects;  // --picture-effect "NAME@mm:ss" (repeatable), checked where applied
 };
 
 // Parses the arguments (without the program name). False with a message on

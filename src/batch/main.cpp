@@ -18,11 +18,13 @@
 #include "audio/lyric_import.h"
 #include "audio/music_import.h"
 #include "audio/karaoke_rows.h"
+#include "batch/batch_effects.h"
 #include "batch/batch_options.h"
+#include "batch/batch_photo_edits.h"
 #include "batch/diagnostics.h"
 #include "mcl/mcl.h"
 #include "production/conversion_run.h"
-#include "production/lyric_overlays.h"
+#include "production/album_overlays.h"
 #include "production/make_output.h"
 #include "production/output_sizes.h"
 #include "production/production_run.h"
@@ -81,7 +83,7 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     std::vector<std::unique_ptr<kvm::FrameOverlay>> overlays;
     hooks.prepareOverlays = [&](std::vector<kvm::FrameOverlay*>& list) {
         QStringList problems;
-        overlays = kvm::makeLyricOverlays(main, production, options.lyricType, &problems);
+        overlays = kvm::makeAlbumOverlays(main, production, paths, options.lyricType, &problems);
         for (auto& o : overlays) list.push_back(o.get());
         for (const QString& p : problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(p));
     };
@@ -183,8 +185,10 @@ int main(int argc, char** argv) {
         karaoke.addRow(kvm::audio::kscRowCells(karaoke.count() + 1, file));
     }
 
-    if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     int code = result.added > 0 ? 0 : 1;
+    if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr);
+    if (code == 0) code = kvm::batch::applyEffects(options, main, paths, stderr);
+    if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     if (options.keepWorkingFolders)
         std::fprintf(stderr, "kalvimo-batch: the working folders stay in %s\n",

@@ -11,7 +11,7 @@
 #include "photos/photo_columns.h"
 #include "production/conversion_run.h"
 #include "production/frame_overlay.h"
-#include "production/lyric_overlays.h"
+#include "production/album_overlays.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"
 #include "production/production_window.h"
@@ -47,11 +47,11 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
                                                   main.table(audio::kKaraokeTable).count()))
         lyricType = windows.lyricType->ask();
     // The overlays live as long as this production.
-    std::vector<std::unique_ptr<FrameOverlay>> lyricOverlays;
+    std::vector<std::unique_ptr<FrameOverlay>> albumOverlays;
     windows.production->prepareOverlays = [&](std::vector<FrameOverlay*>& overlays) {
         QStringList problems;
-        lyricOverlays = makeLyricOverlays(main, windows.production->board(), lyricType, &problems);
-        for (auto& o : lyricOverlays) overlays.push_back(o.get());
+        albumOverlays = makeAlbumOverlays(main, windows.production->board(), paths, lyricType, &problems);
+        for (auto& o : albumOverlays) overlays.push_back(o.get());
         if (!problems.isEmpty()) report(problems.join(QLatin1Char('\n')));
     };
     ConversionSettings settings;

@@ -1,6 +1,7 @@
 #include "shell/app_windows.h"
 
 #include "shell/exit_dialog.h"
+#include "shell/feature_attach.h"
 #include "shell/main_window.h"
 #include "shell/message_box.h"
 #include "audio/add_lyrics_window.h"
@@ -15,7 +16,8 @@
 namespace kvm {
 
 AppWindows::~AppWindows() {
-    // Dialogs go before the window that refers to them.
+    // Dialogs go before the window that refers to them, the newest first.
+    while (!features.empty()) features.pop_back();
     exitDialog.reset();
     lyricType.reset();
     outputSize.reset();
@@ -54,6 +56,14 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
                               w->lyricSettings.get()});
     w->main->setProductionWindows(
         {w->albumLength.get(), w->otherSettings.get(), w->outputSize.get(), w->production.get(), w->lyricType.get()});
+    attachMediaDeletion(*w);
+    attachPhotoCrop(*w);
+    attachPhotoPreview(*w);
+    attachAudioPreviews(*w);
+    attachKaraoke(*w);
+    attachTextEffects(*w);
+    attachPictureEffects(*w);
+    attachLyricMaker(*w);
     return w;
 }
 

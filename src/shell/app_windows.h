@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace kvm {
 
@@ -40,6 +42,8 @@ struct AppWindows {
     std::unique_ptr<ExitDialog> exitDialog;  // TForm25
     std::unique_ptr<OutputSizeDialog> outputSize;  // TForm39
     std::unique_ptr<LyricTypeDialog> lyricType;  // TForm49
+    // The windows the features hang on the main window (feature_attach.h).
+    std::vector<std::unique_ptr<QWidget>> features;
     ~AppWindows();
 };
 

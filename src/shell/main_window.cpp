@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/command_ids.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -148,6 +149,11 @@ void MainWindow::buildWidgets() {
             b->setEnabled(true);
             connect(b, &QPushButton::clicked, this, caption == QStringLiteral("添加音乐") ? &MainWindow::addMusicCommand
                                                                                          : &MainWindow::addLyricsCommand);
+        }
+        for (const char* id : {command::kTextEffects, command::kPictureEffects, command::kKaraoke, command::kLyricMaker}) {
+            if (caption != QString::fromUtf8(id)) continue;
+            bindControl(caption, b);
+            connect(b, &QPushButton::clicked, this, [this, caption] { runCommand(caption); });
         }
         if (caption == QStringLiteral("相册长度") || caption == QStringLiteral("其它设置")) {
             b->setEnabled(true);
@@ -422,6 +428,30 @@ void MainWindow::exitCleanup() {
     summaryTimer_->stop();
     cleanWorkingTreeAtExit(paths_);
     close();
+}
+
+void MainWindow::bindControl(const QString& id, QObject* control) {
+    commandControls_[id].push_back(control);
+    if (auto* b = qobject_cast<QPushButton*>(control)) b->setEnabled(hasCommand(id));
+    if (auto* a = qobject_cast<QAction*>(control)) a->setEnabled(hasCommand(id));
+}
+
+void MainWindow::setCommand(const QString& id, std::function<void()> run) {
+    if (run) commandRuns_[id] = std::move(run);
+    else commandRuns_.erase(id);
+    for (QObject* control : commandControls_[id]) {
+        if (auto* b = qobject_cast<QPushButton*>(control)) b->setEnabled(hasCommand(id));
+        if (auto* a = qobject_cast<QAction*>(control)) a->setEnabled(hasCommand(id));
+    }
+}
+
+bool MainWindow::runCommand(const QString& id) {
+    auto it = commandRuns_.find(id);
+    if (it == commandRuns_.end()) return false;
+    // A hint left up would describe an item the command may remove.
+    hints_.closeItemHints();
+    it->second();
+    return true;
 }
 
 bool MainWindow::summaryTimerActive() const { return summaryTimer_->isActive(); }

@@ -126,6 +126,17 @@ public:
     // The context menu of an area, as its right button opens it.
     class QMenu* areaMenu(int area) const { return menus_.at(static_cast<size_t>(area)); }
 
+    // Commands carried out by modules outside this window (command_ids.h).
+    // Registering one enables the buttons and menu items that run it.
+    void setCommand(const QString& id, std::function<void()> run);
+    bool hasCommand(const QString& id) const { return commandRuns_.count(id) > 0; }
+    // Runs a registered command; false when none is registered under id.
+    bool runCommand(const QString& id);
+    // Shows a message in the program's message box.
+    void showMessage(const QString& text) { reportMessage(text); }
+    // Rebuilds an area's tiles and list after its table changed elsewhere.
+    void refreshArea(int area);
+
     QPushButton* commandButton(const QString& caption) const;
     // The fading hints of the controls, the title buttons and the tiles.
     HintWindows& hints() { return hints_; }
@@ -178,6 +189,10 @@ private:
     DialogFolder outputFolder_;
 
     std::vector<QPushButton*> commands_;
+    std::map<QString, std::function<void()>> commandRuns_;
+    // The buttons and menu actions of each command id, enabled when it is set.
+    std::map<QString, std::vector<QObject*>> commandControls_;
+    void bindControl(const QString& id, QObject* control);
     std::array<panels::MediaArea*, 3> areas_{};
     std::array<class QMenu*, 3> menus_{};
     std::array<QFrame*, 4> infoPanels_{};

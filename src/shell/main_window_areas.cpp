@@ -14,6 +14,7 @@
 #include "panels/row_drag_list.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_import.h"
+#include "shell/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/message_box.h"
 
@@ -50,6 +51,18 @@ const char* const kMenuNames[] = {"Form1_xiangpian_youjian_caidan", "Form1_yinyu
                                   "Form1_geci_youjian_caidan"};
 const char* const kNotYet = "功能还没有提供。";
 
+// The commands of an area that other modules carry out.
+struct AreaCommands {
+    const char* remove;
+    const char* removeAll;
+    const char* preview;
+};
+const AreaCommands kAreaCommands[] = {
+    {command::kDeletePhoto, command::kDeleteAllPhotos, command::kPreviewPhoto},
+    {command::kDeleteMusic, command::kDeleteAllMusic, command::kPreviewMusic},
+    {command::kDeleteLyric, command::kDeleteAllLyrics, command::kPreviewLyric},
+};
+
 }  // namespace
 
 void MainWindow::buildAreas() {
@@ -85,28 +98,30 @@ void MainWindow::buildAreaButtons(int area, QWidget* panel) {
         const char* name;
         std::function<void()> run;
         int row, column, span;
+        const char* command = nullptr;  // registered elsewhere; run is unused
     };
+    const AreaCommands& ids = kAreaCommands[area];
     const QString word = QString::fromLatin1(kAreaWord[area]);
     auto binding = [this](audio::BindingCommand c) { return [this, c] { bindingCommand(static_cast<int>(c)); }; };
     std::vector<Button> buttons = {
         {"图标", "tubiao", [this, area] { setViewMode(area, false); }, 0, 0, 1},
         {"列表", "liebiao", [this, area] { setViewMode(area, true); }, 0, 1, 1},
-        {"删除", "shanchu", nullptr, 0, 2, 1},
-        {"全删", "quanshan", nullptr, 0, 3, 1},
+        {"删除", "shanchu", nullptr, 0, 2, 1, ids.remove},
+        {"全删", "quanshan", nullptr, 0, 3, 1, ids.removeAll},
     };
     if (area == 1) {
         buttons.push_back({"绑定", "0", binding(audio::BindingCommand::BindSong), 1, 0, 1});
         buttons.push_back({"解绑", "1", binding(audio::BindingCommand::UnbindSong), 1, 1, 1});
         buttons.push_back({"自动绑", "2", binding(audio::BindingCommand::AutoBindSongs), 1, 2, 1});
         buttons.push_back({"全解绑", "3", binding(audio::BindingCommand::UnbindAllSongs), 1, 3, 1});
-        buttons.push_back({"音乐预览", "yulan", [this] { openItem(1, -1); }, 2, 0, 4});
+        buttons.push_back({"音乐预览", "yulan", nullptr, 2, 0, 4, ids.preview});
     } else if (area == 2) {
         buttons.push_back({"绑定", "0", binding(audio::BindingCommand::BindLyric), 1, 0, 1});
         buttons.push_back({"解绑", "1", binding(audio::BindingCommand::UnbindLyric), 1, 1, 1});
         buttons.push_back({"自动绑", "2", binding(audio::BindingCommand::AutoBindLyrics), 1, 2, 1});
         buttons.push_back({"全解绑", "3", binding(audio::BindingCommand::UnbindAllLyrics), 1, 3, 1});
         buttons.push_back({"歌词设置", "shezhi", [this] { lyricSettingsCommand(); }, 2, 0, 2});
-        buttons.push_back({"歌词预览", "yulan", [this] { openItem(2, -1); }, 2, 2, 2});
+        buttons.push_back({"歌词预览", "yulan", nullptr, 2, 2, 2, ids.preview});
     }
     constexpr int kLeft = 6, kPitch = 44, kWidth = 42, kTop = 56, kRowPitch = 27, kHeight = 24;
     for (const Button& b : buttons) {
@@ -115,9 +130,13 @@ void MainWindow::buildAreaButtons(int area, QWidget* panel) {
         button->setFont(songFont(12));
         button->setGeometry(kLeft + b.column * kPitch, kTop + b.row * kRowPitch, kWidth + (b.span - 1) * kPitch,
                             kHeight);
-        // Deleting items is not offered yet.
-        button->setEnabled(static_cast<bool>(b.run));
-        if (b.run) connect(button, &QPushButton::clicked, this, b.run);
+        if (b.command) {
+            const QString id = QString::fromUtf8(b.command);
+            bindControl(id, button);
+            connect(button, &QPushButton::clicked, this, [this, id] { runCommand(id); });
+        } else {
+            connect(button, &QPushButton::clicked, this, b.run);
+        }
     }
 }
 
@@ -130,28 +149,31 @@ void MainWindow::buildAreaMenu(int area) {
         a->setEnabled(static_cast<bool>(run));
         if (run) connect(a, &QAction::triggered, this, run);
     };
+    auto addCommand = [&](const char* caption, const char* id) {
+        QAction* a = menu->addAction(QString::fromUtf8(caption));
+        const QString name = QString::fromUtf8(id);
+        bindControl(name, a);
+        connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    };
+    const AreaCommands& ids = kAreaCommands[area];
     auto binding = [this](audio::BindingCommand c) { return [this, c] { bindingCommand(static_cast<int>(c)); }; };
     auto views = [&] {
         add("图标格式", [this, area] { setViewMode(area, false); });
         add("列表格式", [this, area] { setViewMode(area, true); });
     };
-    auto preview = [this, area] {
-        if (area == 0) hints_.closeItemHint(HintItem::Photo);
-        openItem(area, -1);
-    };
     if (area == 0) {
-        add("删除相片", nullptr);
-        add("全部删除", nullptr);
+        addCommand("删除相片", ids.remove);
+        addCommand("全部删除", ids.removeAll);
         menu->addSeparator();
-        add("相片剪裁", nullptr);
+        addCommand("相片剪裁", command::kCropPhoto);
         menu->addSeparator();
         views();
         menu->addSeparator();
-        add("预览效果", preview);
+        addCommand("预览效果", ids.preview);
     } else {
         const bool music = area == 1;
-        add(music ? "删除音乐" : "删除歌词", nullptr);
-        add("全部删除", nullptr);
+        addCommand(music ? "删除音乐" : "删除歌词", ids.remove);
+        addCommand("全部删除", ids.removeAll);
         menu->addSeparator();
         add("手动绑定", binding(music ? audio::BindingCommand::BindSong : audio::BindingCommand::BindLyric));
         add("自动绑定", binding(music ? audio::BindingCommand::AutoBindSongs : audio::BindingCommand::AutoBindLyrics));
@@ -165,7 +187,7 @@ void MainWindow::buildAreaMenu(int area) {
             add("歌词设置", [this] { lyricSettingsCommand(); });
             menu->addSeparator();
         }
-        add(music ? "音乐预览" : "歌词预览", preview);
+        addCommand(music ? "音乐预览" : "歌词预览", ids.preview);
     }
     menus_[static_cast<size_t>(area)] = menu;
 }
@@ -200,12 +222,19 @@ void MainWindow::showItemPreview(int area, int row) {
 }
 
 void MainWindow::openItem(int area, int row) {
-    // The previews are not built yet; the command says so rather than
-    // doing nothing.
+    // A double-click opens the item's preview; the clicked item is the
+    // selected one by then, and the preview takes the selection.
     (void)row;
+    if (runCommand(QString::fromUtf8(kAreaCommands[area].preview))) return;
+    // Without a preview the double-click says so rather than doing nothing.
     reportMessage(QStringLiteral("%1%2").arg(
         QString::fromUtf8(area == 0 ? "相片模板预览" : area == 1 ? "音乐预览" : "歌词预览"),
         QString::fromUtf8(kNotYet)));
+}
+
+void MainWindow::refreshArea(int area) {
+    hints_.closeItemHints();
+    areas_[static_cast<size_t>(area)]->rebuildTiles();
 }
 
 void MainWindow::reorderItems(int area, const std::vector<int>& order) {

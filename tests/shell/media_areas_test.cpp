@@ -14,6 +14,7 @@
 #include "photos/add_photos_window.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
+#include "shell/command_ids.h"
 #include "shell/main_window_fixture.h"
 
 namespace kvm {
@@ -200,6 +201,44 @@ TEST_F(MediaAreasTest, DroppingATileOnAnotherSwapsThePhotos) {
     dragTileTo(first, origin, grab + offset + QPoint(50, 0));
     releaseTileAt(first, origin, grab + offset + QPoint(50, 0));
     EXPECT_EQ(photoNames(windows->main->board()), (QStringList{"c", "b", "a"}));
+}
+
+}  // namespace kvm
+
+namespace kvm {
+
+// Commands carried out elsewhere: their buttons and menu items wait for them,
+// and a double-click on a tile opens the area's preview once there is one.
+TEST_F(MainWindowTest, RegisteredCommandsEnableTheirControlsAndDoubleClickPreviews) {
+    start();
+    ASSERT_TRUE(startedOk);
+    MainWindow& w = *windows->main;
+    const QString id = QString::fromUtf8(command::kDeleteMusic);
+    // Features attached at start-up may have registered it already.
+    w.setCommand(id, nullptr);
+    auto* button = w.findChild<QPushButton*>(QStringLiteral("yinyue_shanchu"));
+    ASSERT_NE(button, nullptr);
+    QAction* item = nullptr;
+    for (QAction* a : w.areaMenu(1)->actions())
+        if (a->text() == QStringLiteral("删除音乐")) item = a;
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(item->isEnabled());
+    EXPECT_FALSE(w.runCommand(id));
+
+    int runs = 0;
+    w.setCommand(id, [&runs] { ++runs; });
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    button->click();
+    item->trigger();
+    EXPECT_EQ(runs, 2);
+
+    int previews = 0;
+    w.setCommand(QString::fromUtf8(command::kPreviewMusic), [&previews] { ++previews; });
+    w.mediaArea(1)->onOpen(0);
+    EXPECT_EQ(previews, 1);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 }  // namespace kvm

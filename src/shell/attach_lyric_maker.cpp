@@ -1,0 +1,8 @@
+#include "shell/app_windows.h"
+#include "shell/feature_attach.h"
+
+namespace kvm {
+
+void attachLyricMaker(AppWindows& windows) { (void)windows; }
+
+}  // namespace kvm
