@@ -1,7 +1,134 @@
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QStaticText>
+#include <optional>
+
+#include "audio/clock_text.h"
+#include "audio/named_colours.h"
+#include "audio/text_label.h"
+#include "core/board.h"
+#include "effects/text_effect_rows.h"
+#include "effects/text_motion.h"
 #include "production/effect_overlays.h"
+#include "production/frame_renderer.h"
 
 namespace kvm {
 
-std::vector<std::unique_ptr<FrameOverlay>> makeTextEffectOverlays(Board&, Board&, QStringList*) { return {}; }
+namespace {
+
+namespace col = effects::column;
+
+const QString kStepField = QStringLiteral("Edit_wenzizhuangshi_num");
+constexpr int kDefaultStep = 3;
+// Captions up to this many pixels wide are drawn once into a picture that
+// is copied each frame; wider ones (a pasted page of text) would need
+// gigabytes for it and are drawn from their laid-out glyphs instead.
+constexpr long long kLargestInk = 4096LL * 512;
+
+int numberIn(const QString& text, int fallback) {
+    long long value = 0;
+    return parseDecimal(text, &value) && value >= INT_MIN && value <= INT_MAX ? int(value) : fallback;
+}
+
+// One text effect (`Label_` + row) over the 1920 x 1080 frame. The caption is
+// laid out once; each frame only moves it.
+class TextEffectOverlay : public FrameOverlay {
+public:
+    TextEffectOverlay(Board& main, int row, int step) : main_(main), row_(row), step_(step) {
+        visible = false;  // shown once its start time comes
+        const Table& effects = main_.table(effects::kEffectTable);
+        const QString text = effects.cell(row, col::kText);
+        // Sizes and places are chosen on the 513 x 289 preview panel; the
+        // frame shows the same picture larger.
+        const int points = numberIn(effects.cell(row, col::kSize), effects::kSmallestSize) *
+                           FrameRenderer::kWidth / effects::kPreviewWidth;
+        font_ = audio::labelFont(effects.cell(row, col::kFont), points,
+                                 effects.cell(row, col::kBold) == QLatin1String("cuti"),
+                                 effects.cell(row, col::kItalic) == QLatin1String("xieti"),
+                                 effects.cell(row, col::kUnderline) == QLatin1String("xiahuaxian"));
+        long long number = 0xFFFFFF;
+        parseDecimal(effects.cell(row, col::kColourNumber), &number);
+        colour_ = audio::colourFromNumber(number);
+        size_ = audio::labelSize(font_, text);
+        fixed_ = QPoint(numberIn(effects.cell(row, col::kX), 0) * FrameRenderer::kWidth / effects::kPreviewWidth,
+                        numberIn(effects.cell(row, col::kY), 0) * FrameRenderer::kHeight / effects::kPreviewHeight);
+        ascent_ = QFontMetrics(font_).ascent();
+        if (text.isEmpty() || size_.isEmpty()) return;
+        if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
+            ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+            ink_.fill(Qt::transparent);
+            QPainter p(&ink_);
+            drawText(p, QPoint(0, 0), text);
+        } else {
+            glyphs_.emplace(text);
+            glyphs_->setTextFormat(Qt::PlainText);
+            glyphs_->prepare(QTransform(), font_);
+        }
+    }
+
+    void paint(QPainter& painter) override {
+        if (!ink_.isNull()) {
+            painter.drawImage(at_, ink_);
+        } else if (glyphs_) {
+            painter.save();
+            painter.setClipRect(QRect(0, 0, FrameRenderer::kWidth, FrameRenderer::kHeight));
+            painter.setFont(font_);
+            painter.setPen(colour_);
+            painter.drawStaticText(at_, *glyphs_);
+            painter.restore();
+        }
+    }
+
+    void step(int albumFrame) override {
+        Table& effects = main_.table(effects::kEffectTable);
+        const effects::EffectStep s =
+            effects::stepEffectRow(effects, row_, audio::clockText(albumFrame),
+                                   QSize(FrameRenderer::kWidth, FrameRenderer::kHeight), size_, step_, fixed_, &at_);
+        if (s.started) visible = true;
+    }
+
+    bool started() const override {
+        const Table* effects = main_.findTable(effects::kEffectTable);
+        return effects && effects->cell(row_, col::kState) == effects::kMoving;
+    }
+
+private:
+    void drawText(QPainter& p, QPoint topLeft, const QString& text) {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font_);
+        p.setPen(colour_);
+        p.drawText(topLeft + QPoint(0, ascent_), text);
+    }
+
+    Board& main_;
+    int row_;
+    int step_;
+    QFont font_;
+    QColor colour_;
+    QSize size_;
+    QPoint fixed_;
+    int ascent_ = 0;
+    QPoint at_;
+    QImage ink_;
+    std::optional<QStaticText> glyphs_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<FrameOverlay>> makeTextEffectOverlays(Board& main, Board& production, QStringList*) {
+    std::vector<std::unique_ptr<FrameOverlay>> overlays;
+    Table* effects = main.findTable(effects::kEffectTable) ? &main.table(effects::kEffectTable) : nullptr;
+    if (!effects || effects->count() == 0) return overlays;
+    const int step = numberIn(production.text(kStepField), kDefaultStep);
+    for (int r = 0; r < effects->count(); ++r) {
+        // A caption still moving when the previous album ended (one heading
+        // left or up never stops by itself) would otherwise not start at its
+        // time in this one: every production starts with all captions waiting.
+        effects->setCell(r, col::kState, effects::kWaiting);
+        overlays.push_back(std::make_unique<TextEffectOverlay>(main, r, step));
+    }
+    return overlays;
+}
 
 }  // namespace kvm

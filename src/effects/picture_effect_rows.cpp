@@ -1,0 +1,179 @@
+#include "effects/picture_effect_rows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "audio/clock_text.h"
+#include "core/board.h"
+#include "core/work_paths.h"
+
+namespace kvm::effects::picture {
+
+namespace {
+
+const QString kNoEnd = QStringLiteral("暂无");
+
+int frameCountOf(const Table& effects, int row) {
+    long long n = 0;
+    return parseDecimal(effects.cell(row, column::kFrames), &n) && n > 0 && n <= 100000 ? int(n) : kFrameCount;
+}
+
+}  // namespace
+
+QStringList effectTableCaptions() {
+    return {QStringLiteral("帧数"), QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("启动"),
+            QStringLiteral("图片装饰特效"), QStringLiteral("顺序号")};
+}
+
+QStringList visibleListCaptions() {
+    return {QStringLiteral("序号"), QStringLiteral("帧数"), QStringLiteral("开始时间"), QStringLiteral("文字特效名称")};
+}
+
+QStringList effectNames() {
+    QStringList names;
+    for (int k = 1; k <= kEffectCount; ++k)
+        names << (k <= 5 ? QStringLiteral("画面特效%1") : QStringLiteral("粒子特效%1")).arg(k);
+    return names;
+}
+
+QString effectFolder(int number) {
+    return QStringLiteral("smxcwjj/wj_x_g_c_l_1/wj_x_g_c_l_1/wj_x_g_c_l_1/wj_x_g_c_l_0/wj_x_g_c_l_%1").arg(number + 1);
+}
+
+int installedEffectFolders(const WorkPaths& paths) {
+    int found = 0;
+    // The folders are looked for in turn, as far as they go without a gap;
+    // a cap keeps a strange tree from making this endless.
+    while (found < 1000 && QFileInfo(paths.path(effectFolder(found))).isDir()) ++found;
+    return found;
+}
+
+QStringList offeredEffectNames(const WorkPaths& paths) {
+    return installedEffectFolders(paths) > 0 ? effectNames() : QStringList();
+}
+
+QString pictureEffectProblem(const PictureEffectInput& input) {
+    if (!input.namesOffered) return QStringLiteral("先安装画面特效！没有找到画面特效文件。");
+    if (input.minute < 0 || input.minute > 59) return QStringLiteral("(特效出现时间)分钟不能为空！");
+    if (input.second < 0 || input.second > 59) return QStringLiteral("(特效出现时间)秒数不能为空！");
+    if (input.effect < 0 || input.effect >= kEffectCount) return QStringLiteral("(画面特效)不能为空！");
+    return {};
+}
+
+QStringList pictureEffectRow(const PictureEffectInput& input) {
+    return {QString::number(kFrameCount),
+            audio::twoDigits(input.minute) + QLatin1Char(':') + audio::twoDigits(input.second),
+            kNoEnd,
+            kWaiting,
+            effectNames().value(input.effect),
+            QString::number(input.effect)};
+}
+
+bool addPictureEffect(Table& effects, const PictureEffectInput& input, QString* problem) {
+    const QString why = pictureEffectProblem(input);
+    if (problem) *problem = why;
+    if (!why.isEmpty()) return false;
+    effects.addRow(pictureEffectRow(input));
+    return true;
+}
+
+std::optional<PictureEffectInput> parsePictureEffectOption(const QString& value, QString* why) {
+    const int at = value.lastIndexOf(QLatin1Char('@'));
+    if (at < 0) {
+        *why = QStringLiteral("expected NAME@mm:ss");
+        return std::nullopt;
+    }
+    const QString name = value.left(at).trimmed();
+    const QString time = value.mid(at + 1).trimmed();
+    PictureEffectInput input;
+    input.effect = int(effectNames().indexOf(name));
+    if (input.effect < 0) {
+        *why = QStringLiteral("unknown effect name \"%1\" (one of %2)").arg(name, effectNames().join(QLatin1Char(' ')));
+        return std::nullopt;
+    }
+    static const QRegularExpression clock(QStringLiteral("^([0-5][0-9]):([0-5][0-9])$"));
+    const QRegularExpressionMatch m = clock.match(time);
+    if (!m.hasMatch()) {
+        *why = QStringLiteral("start time \"%1\" is not mm:ss with minutes and seconds 00 to 59").arg(time);
+        return std::nullopt;
+    }
+    input.minute = m.captured(1).toInt();
+    input.second = m.captured(2).toInt();
+    return input;
+}
+
+QStringList visibleRow(const Table& effects, int row) {
+    return {QString::number(row + 1), effects.cell(row, column::kFrames), effects.cell(row, column::kStart),
+            effects.cell(row, column::kName), effects.cell(row, column::kNumber)};
+}
+
+void rebuildVisibleList(const Table& effects, Table& list) {
+    list.clear();
+    for (int r = 0; r < effects.count(); ++r) list.addRow(visibleRow(effects, r));
+}
+
+void deleteRows(Table& effects, Table& list, std::vector<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (*it < 0) continue;
+        if (*it < list.count()) list.deleteRow(*it);
+        if (*it < effects.count()) effects.deleteRow(*it);
+    }
+    for (int r = 0; r < list.count(); ++r) list.setCell(r, 0, QString::number(r + 1));
+}
+
+void copyEffects(const Table& from, Table& to) {
+    to.clear();
+    for (int r = 0; r < from.count(); ++r) {
+        QStringList cells = from.row(r);
+        while (cells.size() < column::kCount) cells << QString();
+        cells[column::kState] = kWaiting;
+        to.addRow(cells);
+    }
+}
+
+StepResult stepRow(Table& effects, int row, const QString& clock, int& counter) {
+    StepResult result;
+    const bool running = effects.cell(row, column::kState) == kRunning;
+    // The end comes one step after the last frame was given out, so the
+    // last frame is seen like every other: all frames of the count show.
+    if (running && counter >= frameCountOf(effects, row)) {
+        effects.setCell(row, column::kState, kWaiting);
+        counter = 0;
+        result.finished = true;
+        return result;
+    }
+    if (!running && effects.cell(row, column::kStart) == clock) {
+        effects.setCell(row, column::kState, kRunning);
+        counter = 0;
+        result.started = true;
+    }
+    if (effects.cell(row, column::kState) == kRunning) result.frame = ++counter;
+    return result;
+}
+
+QString previewFramePath(const WorkPaths& paths, int number, int frame) {
+    return paths.path(effectFolder(number) + QLatin1Char('/') + QString::number(frame), 6);
+}
+
+QString productionFramePath(const WorkPaths& paths, int number, int frame) {
+    return paths.path(effectFolder(number) + QStringLiteral("/2_") + QString::number(frame), 6);
+}
+
+EffectFrame readEffectFrame(const QString& path) {
+    EffectFrame frame;
+    if (!QFileInfo(path).isFile()) return frame;
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) return frame;
+    frame.at = image.offset();
+    frame.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    frame.image.setOffset(QPoint());
+    return frame;
+}
+
+}  // namespace kvm::effects::picture
