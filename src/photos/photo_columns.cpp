@@ -13,7 +13,8 @@ QStringList photoTableCaptions() {
             QStringLiteral("所需照片_高度尺寸"), QStringLiteral("模板_相片宽度"),
             QStringLiteral("模板_相片高度"), QStringLiteral("模板_竖照横照"),
             QStringLiteral("模板_相片JPG名称"), QStringLiteral("模板swf总帧数"),
-            QStringLiteral("suoluotu_wancheng"), QStringLiteral("jiancai_wancheng")};
+            QStringLiteral("suoluotu_wancheng"), QStringLiteral("jiancai_wancheng"),
+            QStringLiteral("剪裁区域")};
 }
 
 QStringList photoListCaptions() {

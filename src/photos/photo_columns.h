@@ -33,8 +33,9 @@ enum Column {
     kFrameCount,
     kTileState,     // "jiancai_no" / "jiancai_yes"
     kCropState,
+    kChosenCrop,    // "X,Y,W,H" chosen in "相片剪裁", photo pixels upright; empty = automatic crop
 };
-constexpr int kColumnCount = 22;
+constexpr int kColumnCount = 23;
 
 QStringList photoTableCaptions();
 QStringList photoListCaptions();

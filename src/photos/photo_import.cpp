@@ -138,17 +138,14 @@ ImportResult PhotoImport::run(const QStringList& files) {
 }
 
 bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
+    if (!writeTilePicture(main_, paths_, row, thumbnail, error)) return false;
     const Table& photos = main_.table(kPhotoTable);
     const int number = row + 1;
-    const int tile = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
-    const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
     auto cannotWrite = [&](const QString& file) {
         *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
                      .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
         return false;
     };
-    QDir().mkpath(paths_.path(kTileFolder));
-    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return cannotWrite(capture);
     const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
     if (photoSize != thumbnail.size()) {
         const QString pictrue = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
@@ -158,20 +155,35 @@ bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
         if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir() && !thumbnail.save(tupian, "BMP"))
             return cannotWrite(tupian);
     }
+    return true;
+}
+
+bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage& thumbnail, QString* error) {
+    const Table& photos = main.table(kPhotoTable);
+    const int number = row + 1;
+    const int tile = std::max(1, main.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
+    const QString capture = paths.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
+    auto cannotWrite = [&](const QString& file) {
+        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
+                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
+        return false;
+    };
+    QDir().mkpath(paths.path(kTileFolder));
+    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return cannotWrite(capture);
 
     // The stock frame and background, expanded for this tile.
-    const QString frame = paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
-    const QString background = paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
-    package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")),
-                        paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_02.rar")), frame, package::kStockPictureDepth,
+    const QString frame = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
+    const QString background = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
+    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")),
+                        paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_02.rar")), frame, package::kStockPictureDepth,
                         nullptr);
-    package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")),
-                        paths_.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_12.rar")), background,
+    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")),
+                        paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_12.rar")), background,
                         package::kStockPictureDepth, nullptr);
 
     ImageProcessor tp;
-    const QString resizedBackground = paths_.path(QStringLiteral("smxcwjj/tp_slt_tp_0_1.png"));
-    if (tp.open(background)) tp.resizeAndSave(paths_.path(QStringLiteral("smxcwjj/")), tile, tile);
+    const QString resizedBackground = paths.path(QStringLiteral("smxcwjj/tp_slt_tp_0_1.png"));
+    if (tp.open(background)) tp.resizeAndSave(paths.path(QStringLiteral("smxcwjj/")), tile, tile);
     tp.openCanvas(resizedBackground, QSize(tile, tile));
     tp.prepare();
     QFile::remove(resizedBackground);
@@ -188,7 +200,7 @@ bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
     const QString name = photos.cell(row, kName);
     const int width = QFontMetrics(measure).horizontalAdvance(name);
     tp.drawText(width < tile ? tile / 2 - width / 2 : 0, tile - 13, name);
-    const QString tileFile = paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
+    const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
     const bool saved = tp.save(tileFile);
     QFile::remove(frame);
     QFile::remove(background);

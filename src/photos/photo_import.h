@@ -51,6 +51,11 @@ private:
     int maximum_ = 0;
 };
 
+// Draws the 180 x 180 tile picture of photo row `row` (0-based) around
+// `thumbnail` and writes it as tile picture row + 1; false with a message
+// naming the file that could not be written.
+bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage& thumbnail, QString* error);
+
 // Rebuilds the visible photo list from the photo table and numbers the
 // photo table 1 ... N.
 void rebuildPhotoList(Board& main);

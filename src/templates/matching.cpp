@@ -135,6 +135,7 @@ QStringList matchPhotos(Board& main, DrawSource& draws, const std::function<void
         while (row.size() < kTileState) row << QString();
         row = row.mid(0, kTileState);
         row << kNotDone << kNotDone;
+        while (row.size() < kColumnCount) row << QString();
         photos.addRow(row);
     }
     return unmatched;
