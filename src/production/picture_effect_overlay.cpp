@@ -1,9 +1,151 @@
+#include <QPainter>
+#include <deque>
+#include <future>
+#include <map>
+
+#include "audio/clock_text.h"
+#include "core/board.h"
+#include "core/work_paths.h"
+#include "effects/picture_effect_rows.h"
 #include "production/effect_overlays.h"
 
 namespace kvm {
 
-std::vector<std::unique_ptr<FrameOverlay>> makePictureEffectOverlays(Board&, Board&, const WorkPaths&, QStringList*) {
-    return {};
+namespace {
+
+namespace pe = effects::picture;
+
+// Decoded production frames of one run, shared by every picture-effect row:
+// rows of the same effect that play together or close behind each other
+// decode each frame once. Frames are decoded a little ahead on worker
+// threads, so the PNG decoding overlaps the rendering of the frames before.
+// Full-frame effect pictures take 8 MB each, so the cache keeps only the
+// most recent ones up to a budget.
+class EffectFrameCache {
+public:
+    static constexpr qint64 kBudgetBytes = 320LL * 1024 * 1024;
+    static constexpr int kAhead = 2;
+
+    explicit EffectFrameCache(const WorkPaths& paths) : paths_(paths) {}
+
+    pe::EffectFrame frame(int number, int index) {
+        for (int k = 1; k <= kAhead; ++k)
+            if (index + k <= pe::kFrameCount) request(number, index + k);
+        const Key key{number, index};
+        request(number, index);
+        const pe::EffectFrame result = frames_.at(key).get();
+        if (!counted_.count(key)) {
+            counted_[key] = result.image.sizeInBytes();
+            bytes_ += result.image.sizeInBytes();
+        }
+        trim(key);
+        return result;
+    }
+
+    int decodes() const { return decodes_; }
+
+private:
+    using Key = std::pair<int, int>;
+
+    void request(int number, int index) {
+        const Key key{number, index};
+        if (frames_.count(key)) return;
+        const QString path = pe::productionFramePath(paths_, number, index);
+        frames_[key] = std::async(std::launch::async, [path] { return pe::readEffectFrame(path); }).share();
+        order_.push_back(key);
+        ++decodes_;
+    }
+
+    // Drops the oldest decoded frames beyond the budget; frames still being
+    // decoded (the ones just asked for) stay.
+    void trim(const Key& keep) {
+        for (auto it = order_.begin(); bytes_ > kBudgetBytes && it != order_.end();) {
+            auto counted = counted_.find(*it);
+            if (*it == keep || counted == counted_.end()) {
+                ++it;
+                continue;
+            }
+            bytes_ -= counted->second;
+            frames_.erase(*it);
+            counted_.erase(counted);
+            it = order_.erase(it);
+        }
+    }
+
+    WorkPaths paths_;
+    std::map<Key, std::shared_future<pe::EffectFrame>> frames_;
+    std::map<Key, qint64> counted_;
+    std::deque<Key> order_;
+    qint64 bytes_ = 0;
+    int decodes_ = 0;
+};
+
+// One picture effect (`Imagem_` + row) over the 1920 x 1080 frame.
+class PictureEffectOverlay : public FrameOverlay {
+public:
+    PictureEffectOverlay(Board& main, int row, std::shared_ptr<EffectFrameCache> cache)
+        : main_(main), row_(row), cache_(std::move(cache)) {
+        visible = false;  // shown once its start time comes
+        long long number = -1;
+        if (parseDecimal(main_.table(pe::kEffectTable).cell(row, pe::column::kNumber), &number) && number >= 0 &&
+            number < pe::kEffectCount)
+            number_ = int(number);
+    }
+
+    void paint(QPainter& painter) override {
+        if (!shown_.image.isNull()) painter.drawImage(shown_.at, shown_.image);
+    }
+
+    void step(int albumFrame) override {
+        Table& effects = main_.table(pe::kEffectTable);
+        if (row_ >= effects.count()) return;
+        const pe::StepResult s = pe::stepRow(effects, row_, audio::clockText(albumFrame), counter_);
+        if (s.started) {
+            visible = true;
+            shown_ = {};
+        }
+        if (s.frame > 0 && number_ >= 0) {
+            // A missing or damaged frame leaves the previous one up; the
+            // effect still ends after its frame count.
+            pe::EffectFrame f = cache_->frame(number_, s.frame);
+            if (!f.image.isNull()) shown_ = std::move(f);
+        }
+        if (s.finished) {
+            visible = false;
+            shown_ = {};
+        }
+    }
+
+    bool started() const override {
+        const Table* effects = main_.findTable(pe::kEffectTable);
+        return effects && effects->cell(row_, pe::column::kState) == pe::kRunning;
+    }
+
+private:
+    Board& main_;
+    int row_;
+    int number_ = -1;
+    int counter_ = 0;
+    std::shared_ptr<EffectFrameCache> cache_;
+    pe::EffectFrame shown_;
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<FrameOverlay>> makePictureEffectOverlays(Board& main, Board&, const WorkPaths& paths,
+                                                                     QStringList*) {
+    std::vector<std::unique_ptr<FrameOverlay>> overlays;
+    Table* effects = main.findTable(pe::kEffectTable) ? &main.table(pe::kEffectTable) : nullptr;
+    if (!effects || effects->count() == 0) return overlays;
+    auto cache = std::make_shared<EffectFrameCache>(paths);
+    for (int r = 0; r < effects->count(); ++r) {
+        // A production stopped while an effect played leaves it running; it
+        // would then play from the first frame of the next album instead of
+        // at its time. Every production starts with all effects waiting.
+        effects->setCell(r, pe::column::kState, pe::kWaiting);
+        overlays.push_back(std::make_unique<PictureEffectOverlay>(main, r, cache));
+    }
+    return overlays;
 }
 
 }  // namespace kvm
