@@ -1,11 +1,110 @@
 #include "batch/batch_photo_edits.h"
 
+#include <QRegularExpression>
+#include <vector>
+
+#include "core/board.h"
+#include "photos/chosen_crop.h"
+#include "photos/crop_frame.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_deletion.h"
+
 namespace kvm::batch {
 
-int applyPhotoEdits(const Options& options, Board&, const WorkPaths&, DrawSource&, std::FILE* err) {
-    if (options.deletePhotos.isEmpty() && options.crops.isEmpty()) return 0;
-    std::fprintf(err, "kalvimo-batch: --delete-photos and --crop are not available yet\n");
-    return 2;
+namespace {
+
+// --delete-photos with --refill: the rows are the album's before any
+// deletion; a photo that shares its template is refilled with a random
+// album photo ("确定删除") or kept ("取消").
+int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err) {
+    if (options.deletePhotos.isEmpty()) return 0;
+    if (options.refill != QLatin1String("random") && options.refill != QLatin1String("none")) {
+        std::fprintf(err, "kalvimo-batch: --refill takes random or none, not %s\n", qPrintable(options.refill));
+        return 2;
+    }
+    const Table& photos = main.table(photos::kPhotoTable);
+    std::vector<int> rows;
+    for (int row : options.deletePhotos) {
+        if (row < 1 || row > photos.count()) {
+            std::fprintf(err, "kalvimo-batch: --delete-photos: there is no photo %d (the album has %d)\n", row,
+                         photos.count());
+            return 2;
+        }
+        rows.push_back(row - 1);
+    }
+    const bool random = options.refill == QLatin1String("random");
+    QStringList keptNames;
+    auto ask = [&](int row) {
+        photos::RefillAnswer answer;
+        answer.kind = random ? photos::RefillAnswer::Random : photos::RefillAnswer::Keep;
+        if (!random) keptNames << photos.cell(row, photos::kName) + photos.cell(row, photos::kExtension);
+        return answer;
+    };
+    const photos::DeletionReport report = photos::deleteSelectedPhotos(main, paths, draws, rows, ask);
+    for (const QString& m : report.messages) std::fprintf(err, "kalvimo-batch: %s\n", qPrintable(m));
+    for (const QString& name : keptNames)
+        std::fprintf(err, "kalvimo-batch: kept %s: it shares its template and --refill is none\n", qPrintable(name));
+    if (report.failed) return 1;
+    return 0;
+}
+
+// --crop ROW:X,Y,W,H, each one checked before any is applied, so a bad value
+// leaves the album as the imports and deletions made it. A rectangle off the
+// slot's proportions by more than a pixel is refused rather than adjusted:
+// the caller would not get the part of the photo they named.
+int applyCrops(const Options& options, Board& main, const WorkPaths& paths, std::FILE* err) {
+    if (options.crops.isEmpty()) return 0;
+    const Table& table = main.table(photos::kPhotoTable);
+    const photos::CropSettings settings;
+    struct Crop {
+        int row;
+        QRect frame;
+    };
+    std::vector<Crop> crops;
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,9}):(.*)$"));
+    for (const QString& value : options.crops) {
+        auto bad = [&](const QString& why) {
+            std::fprintf(err, "kalvimo-batch: --crop %s: %s\n", qPrintable(value), qPrintable(why));
+            return 2;
+        };
+        const QRegularExpressionMatch m = form.match(value);
+        const std::optional<QRect> frame = m.hasMatch() ? photos::parseFrameText(m.captured(2)) : std::nullopt;
+        if (!frame) return bad(QStringLiteral("expected ROW:X,Y,W,H (photo row from 1, rectangle in photo pixels)"));
+        const int row = m.captured(1).toInt() - 1;
+        if (row < 0 || row >= table.count())
+            return bad(QStringLiteral("there is no photo row %1; the album has %2 photos")
+                           .arg(m.captured(1))
+                           .arg(table.count()));
+        const QSize photo = photos::photoSizeOf(table, row);
+        if (!QRect(QPoint(0, 0), photo).contains(*frame))
+            return bad(QStringLiteral("the rectangle is not inside the photo of %1x%2 pixels")
+                           .arg(photo.width())
+                           .arg(photo.height()));
+        const QSize slot = photos::slotPictureSize(table, row, settings);
+        if (!photos::frameFits(*frame, photo, slot))
+            return bad(QStringLiteral("the rectangle does not have the proportions of the slot picture %1x%2 "
+                                      "(for a width of %3 the height is %4)")
+                           .arg(slot.width())
+                           .arg(slot.height())
+                           .arg(frame->width())
+                           .arg(qint64(frame->width()) * slot.height() / slot.width()));
+        crops.push_back({row, *frame});
+    }
+    for (const Crop& c : crops) {
+        QString error;
+        if (!photos::applyChosenCrop(main, paths, c.row, c.frame, settings, &error)) {
+            std::fprintf(err, "kalvimo-batch: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int applyPhotoEdits(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err) {
+    if (const int code = deletePhotos(options, main, paths, draws, err)) return code;
+    return applyCrops(options, main, paths, err);
 }
 
 }  // namespace kvm::batch

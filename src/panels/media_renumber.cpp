@@ -1,13 +1,16 @@
 #include "panels/media_renumber.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "audio/media_lists.h"
 #include "core/board.h"
+#include "core/folder_ops.h"
 #include "core/work_paths.h"
 #include "panels/row_reorder.h"
 #include "photos/photo_columns.h"
@@ -101,7 +104,8 @@ QStringList tileExtensions(const WorkPaths& paths) {
 // New folder number for every old one: folders in use, in order of first use
 // by the photo table, become 1, 2, 3 ...; folders no row uses keep their
 // relative order behind them, so nothing on disk is lost or overwritten.
-std::map<int, int> folderNumbers(const Table& photos, int counter, int* total) {
+// Folders in `gone` are leaving the album and get no number.
+std::map<int, int> folderNumbers(const Table& photos, int counter, int* total, const std::set<int>& gone = {}) {
     std::map<int, int> renumbered;
     int next = 0;
     for (int r = 0; r < photos.count(); ++r) {
@@ -109,7 +113,7 @@ std::map<int, int> folderNumbers(const Table& photos, int counter, int* total) {
         if (f && !renumbered.count(f)) renumbered[f] = ++next;
     }
     for (int f = 1; f <= counter; ++f)
-        if (!renumbered.count(f)) renumbered[f] = ++next;
+        if (!renumbered.count(f) && !gone.count(f)) renumbered[f] = ++next;
     *total = next;
     return renumbered;
 }
@@ -270,6 +274,120 @@ bool swapMedia(Board& main, const WorkPaths& paths, MediaKind kind, int a, int b
     for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
     std::swap(order[static_cast<size_t>(a)], order[static_cast<size_t>(b)]);
     return reorderMedia(main, paths, kind, order, problem);
+}
+
+namespace {
+
+// A name beside `path` that nothing holds yet, for a file on its way out.
+QString outgoingName(const QString& path) {
+    const QFileInfo info(path);
+    for (int i = 0;; ++i) {
+        const QString candidate =
+            info.path() + QStringLiteral("/shanchu_%1_").arg(i) + info.fileName();
+        if (!present(candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
+bool deleteMediaRows(Board& main, const WorkPaths& paths, MediaKind kind, std::vector<int> rows, QString* problem,
+                     const std::vector<FileReplacement>& replacements) {
+    Table& master = main.table(masterTable(kind));
+    const int n = master.count();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty() && replacements.empty()) return true;
+    std::vector<int> order;
+    for (int r = 0; r < n; ++r) order.push_back(positiveNumber(master.cell(r, 0)) - 1);
+    if (!isPermutation(order, n) || (!rows.empty() && (rows.front() < 0 || rows.back() >= n))) {
+        if (problem) *problem = QStringLiteral("%1的序号不完整，无法删除。").arg(itemNoun(kind));
+        return false;
+    }
+
+    const std::vector<QStringList> before = rowsOf(master);
+    const QString counterBefore = main.text(matching::kCounter);
+    const int counter = kind == MediaKind::Photos ? positiveNumber(counterBefore) : 0;
+
+    // Which tiles and instance folders leave with the rows.
+    std::vector<int> goneNumbers;
+    std::set<int> goneFolders;
+    for (int r : rows) {
+        goneNumbers.push_back(positiveNumber(master.cell(r, 0)));
+        if (kind == MediaKind::Photos)
+            if (const int f = positiveNumber(master.cell(r, photos::kFolder))) goneFolders.insert(f);
+    }
+    {
+        auto notify = std::move(master.onChanged);
+        master.onChanged = nullptr;
+        for (auto it = rows.rbegin(); it != rows.rend(); ++it) master.deleteRow(*it);
+        master.onChanged = std::move(notify);
+    }
+    for (int r = 0; r < master.count(); ++r) goneFolders.erase(positiveNumber(master.cell(r, photos::kFolder)));
+
+    // Whatever goes is first moved out of the way, so a failure later can
+    // still put it back; it is deleted only once every rename went through.
+    Renamer renamer;
+    std::vector<QString> outgoingFiles;
+    std::vector<QString> outgoingFolders;
+    auto moveOut = [&](const QString& path, std::vector<QString>& into) {
+        const QString to = outgoingName(path);
+        const Renamer::Result r = renamer.move(path, to);
+        if (r == Renamer::Moved) into.push_back(to);
+        return r != Renamer::Failed;
+    };
+    bool ok = true;
+    const TileNames names = tileNames(kind);
+    for (int k : goneNumbers)
+        for (const QString& e : tileExtensions(paths))
+            ok = ok && moveOut(paths.path(names.folder + names.stem + QString::number(k)) + e, outgoingFiles);
+    for (int f : goneFolders) ok = ok && moveOut(folderPath(paths, f), outgoingFolders);
+    for (const FileReplacement& rep : replacements) {
+        ok = ok && moveOut(rep.target, outgoingFiles);
+        ok = ok && renamer.move(rep.prepared, rep.target) == Renamer::Moved;
+    }
+
+    std::map<int, int> renumbered;
+    int folderTotal = 0;
+    if (ok && kind == MediaKind::Photos) {
+        renumbered = folderNumbers(master, counter, &folderTotal, goneFolders);
+        ok = renameFolders(renamer, paths, renumbered);
+    }
+    std::vector<int> oldNumbers;
+    for (int r = 0; r < master.count(); ++r) oldNumbers.push_back(positiveNumber(master.cell(r, 0)));
+    ok = ok && renameTiles(renamer, paths, kind, oldNumbers);
+
+    if (!ok) {
+        const QStringList stuck = renamer.undo();
+        restoreRows(master, before);
+        if (problem) {
+            *problem = QStringLiteral("无法把“%1”改名为“%2”，%3没有删除。")
+                           .arg(QDir::toNativeSeparators(renamer.failedFrom()),
+                                QDir::toNativeSeparators(renamer.failedTo()), itemNoun(kind));
+            if (!stuck.isEmpty())
+                *problem += QStringLiteral("\n以下文件未能恢复原名：\n") + stuck.join(QLatin1Char('\n'));
+        }
+        return false;
+    }
+
+    for (const QString& file : outgoingFiles) QFile::remove(file);
+    for (const QString& folder : outgoingFolders) removeTree(folder);
+    if (kind == MediaKind::Photos) {
+        for (int r = 0; r < master.count(); ++r) {
+            const int f = positiveNumber(master.cell(r, photos::kFolder));
+            if (f && renumbered.count(f)) master.setCell(r, photos::kFolder, QString::number(renumbered.at(f)));
+        }
+        main.setNumber(matching::kCounter,
+                       std::max(folderTotal, counter - static_cast<int>(goneFolders.size())));
+        photos::rebuildPhotoList(main);
+    } else {
+        for (int r = 0; r < master.count(); ++r) master.setCell(r, 0, QString::number(r + 1));
+        if (kind == MediaKind::Music)
+            audio::rebuildMusicList(main);
+        else
+            audio::rebuildLyricList(main);
+    }
+    if (master.onChanged) master.onChanged();
+    return true;
 }
 
 }  // namespace kvm::panels

@@ -37,4 +37,26 @@ bool reorderMedia(Board& main, const WorkPaths& paths, MediaKind kind, const std
 // Items a and b change places, files included.
 bool swapMedia(Board& main, const WorkPaths& paths, MediaKind kind, int a, int b, QString* problem);
 
+// A file made ready beside the album (a new slot picture) that takes the
+// place of `target` when a deletion goes through; what `target` held goes.
+struct FileReplacement {
+    QString prepared;
+    QString target;
+};
+
+// Deletes rows (0-based, any order) of the kind's master table with their
+// files, all or nothing; column 0 of every row holds "1".."n" on entry:
+// - the deleted rows' tile pictures go and the later ones move down, so
+//   that tile k still belongs to row k;
+// - photos: an instance folder no remaining row uses goes with its movie and
+//   pictures, the counter drops by one for each, and the remaining folders
+//   are renumbered 1, 2, 3 ... in order of first use as after a reorder;
+// - each replacement's prepared file takes its target's place;
+// - column 0 becomes "1".."n" and the visible list is rebuilt.
+// What goes is first moved to a temporary name and deleted only when every
+// rename went through. When one fails, every file is put back, the table is
+// restored and false is returned with a message for the user in *problem.
+bool deleteMediaRows(Board& main, const WorkPaths& paths, MediaKind kind, std::vector<int> rows, QString* problem,
+                     const std::vector<FileReplacement>& replacements = {});
+
 }  // namespace kvm::panels
