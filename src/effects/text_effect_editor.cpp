@@ -176,7 +176,11 @@ TextEffectEditor::TextEffectEditor(Board& main, QWidget* parent)
     list_->setObjectName(kVisibleList);
     list_->setGeometry(20, 388, 860, 232);
     list_->setModel(new TableModel(visibleList(), list_));
-    list_->setColumnHidden(9, true);  // the colour number rides along without a column
+    list_->horizontalHeader()->setDefaultSectionSize(94);  // the nine columns side by side
+    // The colour number rides along without a column; a model reset shows
+    // every column again.
+    list_->setColumnHidden(9, true);
+    connect(list_->model(), &QAbstractItemModel::modelReset, list_, [this] { list_->setColumnHidden(9, true); });
     list_->onDrop = [this](const std::vector<int>& order) { reorder(order); };
 
     timer_ = new QTimer(this);
@@ -309,7 +313,6 @@ void TextEffectEditor::addCommand() {
 
 void TextEffectEditor::refreshList() {
     rebuildVisibleList(effects(), visibleList());
-    list_->setColumnHidden(9, true);
 }
 
 int TextEffectEditor::selectedRow() const {

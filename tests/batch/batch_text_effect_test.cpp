@@ -1,0 +1,204 @@
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "batch/batch_text_effects.h"
+#include "core/board.h"
+#include "effects/text_effect_rows.h"
+#include "photos/photo_fixtures.h"
+#include "production/album_fixture.h"
+#include "test_support.h"
+
+namespace kvm {
+
+namespace col = effects::column;
+
+TEST(BatchTextEffect, ParsesTheSettings) {
+    effects::TextEffectInput in;
+    QString error;
+    ASSERT_TRUE(batch::parseTextEffect(QStringLiteral("a@b@01:02@congyouxiangzuo@colour=#ff0000@font=宋体@size=40@bold@underline"),
+                                       &in, &error))
+        << error.toStdString();
+    EXPECT_EQ(in.text, QStringLiteral("a@b"));
+    EXPECT_EQ(in.minute, 1);
+    EXPECT_EQ(in.second, 2);
+    EXPECT_EQ(in.effect, 3);
+    EXPECT_EQ(in.colourName, QStringLiteral("clRed"));  // a standard colour keeps its name
+    EXPECT_EQ(in.colourNumber, 255);
+    EXPECT_EQ(in.font, QStringLiteral("宋体"));
+    EXPECT_EQ(in.size, 40);
+    EXPECT_TRUE(in.bold && in.underline && !in.italic);
+
+    ASSERT_TRUE(batch::parseTextEffect(QStringLiteral("字@00:00@从右下到左上@colour=#123456"), &in, &error));
+    EXPECT_EQ(in.effect, 5);
+    EXPECT_EQ(in.colourName, QStringLiteral("#123456"));
+    EXPECT_EQ(in.colourNumber, 0x563412);
+    EXPECT_EQ(in.font, QStringLiteral("黑体"));
+    EXPECT_EQ(in.size, 10);
+}
+
+TEST(BatchTextEffect, BadValuesAreNamedAndAddNothing) {
+    const struct {
+        const char* value;
+        const char* says;
+    } cases[] = {
+        {"hello", "expected TEXT@mm:ss@EFFECT"},
+        {"hello@00:02", "expected TEXT@mm:ss@EFFECT"},
+        {"hello@2:00@congzuoxiangyou", "expected TEXT@mm:ss@EFFECT"},
+        {"@00:02@congzuoxiangyou", "the text is empty"},
+        {"hi@60:00@congzuoxiangyou", "start time 60:00"},
+        {"hi@00:61@congzuoxiangyou", "start time 00:61"},
+        {"hi@00:02@suiji", "unknown effect \"suiji\""},
+        {"hi@00:02@从居中上向右下", "unknown effect"},  // a name without a motion
+        {"hi@00:02@congzuoxiangyou@size=9", "size \"9\""},
+        {"hi@00:02@congzuoxiangyou@size=41", "size \"41\""},
+        {"hi@00:02@congzuoxiangyou@size=abc", "size \"abc\""},
+        {"hi@00:02@congzuoxiangyou@colour=#12345", "colour \"#12345\""},
+        {"hi@00:02@congzuoxiangyou@colour=pink", "colour \"pink\""},
+        {"hi@00:02@congzuoxiangyou@font=", "font name is empty"},
+        {"hi@00:02@congzuoxiangyou@blink", "unknown setting \"blink\""},
+        {"hi@00:02@congzuoxiangyou@bold=1", "unknown setting \"bold=1\""},
+    };
+    for (const auto& c : cases) {
+        Board main(QStringLiteral("TForm1"));
+        char* text = nullptr;
+        size_t size = 0;
+        std::FILE* err = open_memstream(&text, &size);
+        // A good value before the bad one is not added either.
+        const int code = batch::applyTextEffects(
+            {QStringLiteral("ok@00:01@congzuoxiangyou"), QString::fromUtf8(c.value)}, main, err);
+        std::fclose(err);
+        const QString said = QString::fromUtf8(text, int(size));
+        std::free(text);
+        EXPECT_EQ(code, 2) << c.value;
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.value)) && said.contains(QString::fromUtf8(c.says)))
+            << said.toStdString();
+        EXPECT_EQ(main.table(effects::kEffectTable).count(), 0) << c.value;
+    }
+}
+
+TEST(BatchTextEffect, AddsRowsAsTheEditorDoes) {
+    Board main(QStringLiteral("TForm1"));
+    std::FILE* err = std::tmpfile();
+    ASSERT_EQ(batch::applyTextEffects({QStringLiteral("一@00:02@从左下到右下@italic"),
+                                       QStringLiteral("二@00:02@congzuoxiangyou@colour=clYellow@size=20")},
+                                      main, err),
+              0);
+    std::fclose(err);
+    const Table& t = main.table(effects::kEffectTable);
+    ASSERT_EQ(t.count(), 2);
+    EXPECT_EQ(t.row(0), (QStringList{"一", "00:02", "暂无", "tingzhi", "congzuoxiangyou", "0", "256", "从左下到右下",
+                                     "clWhite", "黑体", "10", "0", "xieti", "0", "16777215"}));
+    // The motion code takes the name the editor gives that motion.
+    EXPECT_EQ(t.cell(1, col::kName), QStringLiteral("从左下到右下"));
+    EXPECT_EQ(t.cell(1, col::kColourNumber), QStringLiteral("65535"));
+}
+
+namespace {
+
+// Per video frame: how many pixels of the bottom band are caption red, and
+// the rightmost column holding one (-1 for none).
+struct RedBand {
+    int count = 0;
+    int right = -1;
+};
+
+std::vector<RedBand> redInBottomBand(const std::string& path) {
+    std::vector<RedBand> frames;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return frames;
+    avformat_find_stream_info(in, nullptr);
+    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
+    avcodec_open2(ctx, codec, nullptr);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* sws = nullptr;
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) >= 0) {
+            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            QImage rgb(frame->width, frame->height, QImage::Format_RGB888);
+            uint8_t* planes[4] = {rgb.bits(), nullptr, nullptr, nullptr};
+            int strides[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            RedBand band;
+            for (int y = rgb.height() - 120; y < rgb.height(); ++y) {
+                const uchar* line = rgb.constScanLine(y);
+                for (int x = 0; x < rgb.width(); ++x) {
+                    const uchar* p = line + 3 * x;
+                    if (p[0] > 170 && p[1] < 80 && p[2] < 80) {
+                        ++band.count;
+                        band.right = std::max(band.right, x);
+                    }
+                }
+            }
+            frames.push_back(band);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            avcodec_send_packet(ctx, packet);
+            receive();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    receive();
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&in);
+    return frames;
+}
+
+}  // namespace
+
+TEST(BatchTextEffect, DvdShowsTheCaptionMovingFromItsSecondOn) {
+    test::ProgramFolder pf;
+    test::writeSmallAlbumContent(pf);
+    const QString photo = pf.path(QStringLiteral("in/photo.jpg"));
+    test::writeFile(photo, test::makeJpeg({1600, 900}));
+    QDir().mkpath(pf.path(QStringLiteral("runtime")));
+    QDir().mkpath(pf.path(QStringLiteral("out")));
+    const QString out = pf.path(QStringLiteral("out/album.mpg"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
+            {"--program-folder", pf.path(), "--seed", "1", "--photos", photo, "--text-effect",
+             "II@00:02@congzuoxiangyou@colour=#FF0000@size=40@bold", "--kind", "DVD", "--out", out});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const std::vector<RedBand> frames = redInBottomBand(out.toStdString());
+    ASSERT_EQ(frames.size(), 200u);
+    // Video frame k shows the album after k frames; the caption starts when
+    // the clock reaches 00:02 (50 frames) and is first drawn in the next one.
+    for (int k = 0; k <= 50; ++k) EXPECT_LT(frames[size_t(k)].count, 20) << k;
+    int first = -1;
+    for (int k = 51; k < 200 && first < 0; ++k)
+        if (frames[size_t(k)].count > 200) first = k;
+    ASSERT_GT(first, 50);
+    ASSERT_LT(first, 150);
+    // 3 pixels a frame to the right.
+    const RedBand& a = frames[size_t(first + 10)];
+    const RedBand& b = frames[199];
+    EXPECT_GT(a.count, 200);
+    EXPECT_GT(b.count, 200);
+    EXPECT_NEAR(b.right - a.right, 3 * (199 - first - 10), 12);
+}
+
+}  // namespace kvm

@@ -1,0 +1,180 @@
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "core/board.h"
+#include "core/work_paths.h"
+#include "effects/picture_effect_rows.h"
+#include "test_support.h"
+
+namespace kvm::effects::picture {
+
+namespace {
+
+PictureEffectInput input(int minute, int second, int effect, bool offered = true) {
+    PictureEffectInput in;
+    in.namesOffered = offered;
+    in.minute = minute;
+    in.second = second;
+    in.effect = effect;
+    return in;
+}
+
+}  // namespace
+
+TEST(PictureEffectRows, AddChecksInOrderAndWritesTheRow) {
+    struct Case {
+        PictureEffectInput in;
+        const char* problem;
+    } cases[] = {
+        {input(1, 2, 3, false), "先安装画面特效！没有找到画面特效文件。"},
+        {input(-1, -1, -1, false), "先安装画面特效！没有找到画面特效文件。"},
+        {input(-1, -1, -1), "(特效出现时间)分钟不能为空！"},
+        {input(0, -1, -1), "(特效出现时间)秒数不能为空！"},
+        {input(0, 0, -1), "(画面特效)不能为空！"},
+        {input(0, 0, 10), "(画面特效)不能为空！"},
+    };
+    for (const Case& c : cases) {
+        Table t;
+        QString problem;
+        EXPECT_FALSE(addPictureEffect(t, c.in, &problem));
+        EXPECT_EQ(problem, QString::fromUtf8(c.problem));
+        EXPECT_EQ(t.count(), 0);
+    }
+    Table t;
+    QString problem;
+    ASSERT_TRUE(addPictureEffect(t, input(3, 7, 0), &problem));
+    ASSERT_TRUE(addPictureEffect(t, input(59, 59, 9), &problem));
+    EXPECT_TRUE(problem.isEmpty());
+    EXPECT_EQ(t.row(0), (QStringList{"120", "03:07", "暂无", "tingzhi", "画面特效1", "0"}));
+    EXPECT_EQ(t.row(1), (QStringList{"120", "59:59", "暂无", "tingzhi", "粒子特效10", "9"}));
+}
+
+TEST(PictureEffectRows, NamesAreOfferedWhenTheFirstFolderExists) {
+    test::ProgramFolder pf;
+    const WorkPaths paths(pf.path());
+    EXPECT_EQ(installedEffectFolders(paths), 0);
+    EXPECT_TRUE(offeredEffectNames(paths).isEmpty());
+    // Folder 2 alone does not count: the search stops at the first gap.
+    pf.write(effectFolder(1) + QStringLiteral("/1.png"), "x");
+    EXPECT_EQ(installedEffectFolders(paths), 0);
+    EXPECT_TRUE(offeredEffectNames(paths).isEmpty());
+    pf.write(effectFolder(0) + QStringLiteral("/1.png"), "x");
+    EXPECT_EQ(installedEffectFolders(paths), 2);
+    const QStringList names = offeredEffectNames(paths);
+    ASSERT_EQ(names.size(), 10);
+    EXPECT_EQ(names.front(), QStringLiteral("画面特效1"));
+    EXPECT_EQ(names.at(4), QStringLiteral("画面特效5"));
+    EXPECT_EQ(names.at(5), QStringLiteral("粒子特效6"));
+    EXPECT_EQ(names.back(), QStringLiteral("粒子特效10"));
+    EXPECT_TRUE(productionFramePath(paths, 9, 120).endsWith(QStringLiteral("/wj_x_g_c_l_0/wj_x_g_c_l_10/2_120.png")));
+    EXPECT_TRUE(previewFramePath(paths, 0, 7).endsWith(QStringLiteral("/wj_x_g_c_l_0/wj_x_g_c_l_1/7.png")));
+}
+
+TEST(PictureEffectRows, BatchOptionValues) {
+    struct Case {
+        const char* value;
+        int minute, second, effect;  // effect -1: refused
+    } cases[] = {
+        {"画面特效1@00:04", 0, 4, 0},
+        {"粒子特效10@59:59", 59, 59, 9},
+        {" 粒子特效6 @ 01:30 ", 1, 30, 5},
+        {"画面特效1", 0, 0, -1},
+        {"画面特效11@00:04", 0, 0, -1},
+        {"@00:04", 0, 0, -1},
+        {"画面特效1@0:04", 0, 0, -1},
+        {"画面特效1@00:60", 0, 0, -1},
+        {"画面特效1@60:00", 0, 0, -1},
+        {"画面特效1@00:04:00", 0, 0, -1},
+        {"画面特效1@", 0, 0, -1},
+        {"画面特效1@ab:cd", 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const auto in = parsePictureEffectOption(QString::fromUtf8(c.value), &why);
+        if (c.effect < 0) {
+            EXPECT_FALSE(in) << c.value;
+            EXPECT_FALSE(why.isEmpty()) << c.value;
+            continue;
+        }
+        ASSERT_TRUE(in) << c.value << ": " << why.toStdString();
+        EXPECT_EQ(in->minute, c.minute) << c.value;
+        EXPECT_EQ(in->second, c.second) << c.value;
+        EXPECT_EQ(in->effect, c.effect) << c.value;
+    }
+}
+
+TEST(PictureEffectRows, DeletingRenumbersTheListAndCopyingResetsTheStates) {
+    Table effects, list;
+    for (int i = 0; i < 5; ++i) addPictureEffect(effects, input(0, i, i), nullptr);
+    rebuildVisibleList(effects, list);
+    EXPECT_EQ(list.row(2), (QStringList{"3", "120", "00:02", "画面特效3", "2"}));
+    deleteRows(effects, list, {3, 1, 3, 99, -1});
+    ASSERT_EQ(effects.count(), 3);
+    ASSERT_EQ(list.count(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(list.cell(r, 0), QString::number(r + 1));
+        EXPECT_EQ(list.cell(r, 2), effects.cell(r, column::kStart));
+    }
+    EXPECT_EQ(effects.cell(1, column::kName), QStringLiteral("画面特效3"));
+    EXPECT_EQ(list.cell(2, 3), QStringLiteral("画面特效5"));
+
+    effects.setCell(1, column::kState, kRunning);
+    Table copy;
+    copy.addRow({"stale"});
+    copyEffects(effects, copy);
+    ASSERT_EQ(copy.count(), 3);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(copy.cell(r, column::kState), kWaiting);
+        EXPECT_EQ(copy.cell(r, column::kName), effects.cell(r, column::kName));
+    }
+}
+
+TEST(PictureEffectRows, AStartedRowShowsEveryFrameOnceThenWaits) {
+    Table effects;
+    addPictureEffect(effects, input(0, 10, 0), nullptr);
+    int counter = 0;
+    // Before its time nothing happens; a clock that only passes by later
+    // (another minute) does not start it either.
+    for (const char* clock : {"00:00", "00:09", "01:09"}) {
+        const StepResult s = stepRow(effects, 0, QString::fromLatin1(clock), counter);
+        EXPECT_FALSE(s.started);
+        EXPECT_EQ(s.frame, 0);
+    }
+    std::vector<int> frames;
+    StepResult s = stepRow(effects, 0, QStringLiteral("00:10"), counter);
+    EXPECT_TRUE(s.started);
+    frames.push_back(s.frame);
+    int steps = 1;
+    while (steps < 500) {
+        // The clock stays at the start second for 25 steps: that must not
+        // start the effect over.
+        s = stepRow(effects, 0, steps < 25 ? QStringLiteral("00:10") : QStringLiteral("00:11"), counter);
+        ++steps;
+        EXPECT_FALSE(s.started);
+        if (s.finished) break;
+        frames.push_back(s.frame);
+    }
+    ASSERT_EQ(frames.size(), 120u);
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(frames[size_t(i)], i + 1);
+    EXPECT_EQ(s.frame, 0);
+    EXPECT_EQ(effects.cell(0, column::kState), kWaiting);
+    EXPECT_EQ(counter, 0);
+}
+
+TEST(PictureEffectRows, FramesGoAtTheirOffset) {
+    test::ProgramFolder pf;
+    QImage part(30, 20, QImage::Format_ARGB32);
+    part.fill(QColor(255, 0, 255, 128));
+    part.setOffset(QPoint(400, 300));
+    ASSERT_TRUE(part.save(pf.path(QStringLiteral("a.png"))));
+    const EffectFrame f = readEffectFrame(pf.path(QStringLiteral("a.png")));
+    ASSERT_FALSE(f.image.isNull());
+    EXPECT_EQ(f.at, QPoint(400, 300));
+    EXPECT_EQ(f.image.size(), QSize(30, 20));
+    EXPECT_EQ(f.image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(readEffectFrame(pf.path(QStringLiteral("missing.png"))).image.isNull());
+    pf.write(QStringLiteral("broken.png"), "not a picture");
+    EXPECT_TRUE(readEffectFrame(pf.path(QStringLiteral("broken.png"))).image.isNull());
+}
+
+}  // namespace kvm::effects::picture
