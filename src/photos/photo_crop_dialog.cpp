@@ -133,9 +133,10 @@ PhotoCropDialog::PhotoCropDialog(Board& main, const WorkPaths& paths, QWidget* p
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("TrackBar_jiancai"));
     slider_->setRange(int(kMinFrameScale * kSliderSteps), kSliderSteps);
-    slider_->setGeometry(90, 478, 300, 24);
+    slider_->setGeometry(90, 478, 590, 24);
     info_ = new QLabel(this);
-    info_->setGeometry(400, 478, 280, 24);
+    info_->setObjectName(QStringLiteral("Label_jiancai_quyu"));
+    info_->setGeometry(20, 520, 430, 24);
 
     ok_ = new QPushButton(QStringLiteral("确定"), this);
     ok_->setGeometry(460, 516, 100, 30);
@@ -155,7 +156,7 @@ void PhotoCropDialog::showFrame(QRect frame) {
     slider_->setValue(int(std::lround(view_->scale() * kSliderSteps)));
     updating_ = false;
     const QSize photo = view_->photoSize();
-    info_->setText(QStringLiteral("剪裁区域：%1，%2 起 %3 × %4（相片 %5 × %6）")
+    info_->setText(QStringLiteral("剪裁区域：从 (%1, %2) 起 %3 × %4，相片 %5 × %6")
                        .arg(frame.x())
                        .arg(frame.y())
                        .arg(frame.width())
