@@ -277,6 +277,8 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
     avcodec_parameters_to_context(pcm->codec.get(), raw->streams[pcm->stream]->codecpar);
     if (avcodec_open2(pcm->codec.get(), decoder, nullptr) < 0) return fail(QStringLiteral("无法打开解码器"));
     AVCodecContext* codec = pcm->codec.get();
+    // Read now: the worker frees the input once the song is decoded.
+    const qint64 containerMs = raw->duration > 0 ? raw->duration / (AV_TIME_BASE / 1000) : 0;
     if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0) return fail(QStringLiteral("声音格式无法识别"));
 
     // The file's own rate and at most two channels, 16 bit, unless the
@@ -343,10 +345,8 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
     long long measured = 0;
     if (measureMp3Length(file, &measured, nullptr)) {
         lengthMs_ = measured;
-    } else if (raw && raw->duration > 0) {
-        lengthMs_ = raw->duration / (AV_TIME_BASE / 1000);
     } else {
-        lengthMs_ = 0;
+        lengthMs_ = containerMs;
     }
     pcm_ = std::move(pcm);
     file_ = file;
