@@ -55,10 +55,10 @@ protected:
         editor->effectInput()->setCurrentIndex(effect);
         editor->button(QStringLiteral("添加特效"))->click();
     }
-    QStringList column(const Table& t, int c) {
-        QStringList cells;
-        for (int r = 0; r < t.count(); ++r) cells << t.cell(r, c);
-        return cells;
+    QStringList cells(const Table& t, int c) {
+        QStringList all;
+        for (int r = 0; r < t.count(); ++r) all << t.cell(r, c);
+        return all;
     }
 };
 
@@ -83,25 +83,25 @@ TEST_F(PictureEffectEditorTest, AddDeleteReorderAndHandOver) {
     add(0, 5, 3);
     add(2, 30, 5);
     EXPECT_EQ(editor->effectInput()->currentIndex(), 0);  // back to the first name after adding
-    EXPECT_EQ(column(editor->effects(), column::kStart), (QStringList{"00:05", "01:00", "00:05", "02:30"}));
-    EXPECT_EQ(column(editor->visibleList(), 3), (QStringList{"画面特效1", "粒子特效10", "画面特效4", "粒子特效6"}));
-    EXPECT_EQ(column(editor->visibleList(), 4), (QStringList{"0", "9", "3", "5"}));
+    EXPECT_EQ(cells(editor->effects(), column::kStart), (QStringList{"00:05", "01:00", "00:05", "02:30"}));
+    EXPECT_EQ(cells(editor->visibleList(), 3), (QStringList{"画面特效1", "粒子特效10", "画面特效4", "粒子特效6"}));
+    EXPECT_EQ(cells(editor->visibleList(), 4), (QStringList{"0", "9", "3", "5"}));
 
     editor->button(QStringLiteral("删除特效"))->click();
     EXPECT_EQ(messages.value(0), QStringLiteral("没有选中已添加的特效！"));
     editor->selectRows({1, 2});
     editor->button(QStringLiteral("删除特效"))->click();
-    EXPECT_EQ(column(editor->visibleList(), 0), (QStringList{"1", "2"}));
-    EXPECT_EQ(column(editor->effects(), column::kName), (QStringList{"画面特效1", "粒子特效6"}));
+    EXPECT_EQ(cells(editor->visibleList(), 0), (QStringList{"1", "2"}));
+    EXPECT_EQ(cells(editor->effects(), column::kName), (QStringList{"画面特效1", "粒子特效6"}));
 
     add(3, 3, 1);
     // Dragging the last row before the first: the table's rows travel whole,
     // the list is numbered afresh.
     editor->reorder({2, 0, 1});
-    EXPECT_EQ(column(editor->effects(), column::kName), (QStringList{"画面特效2", "画面特效1", "粒子特效6"}));
-    EXPECT_EQ(column(editor->effects(), column::kNumber), (QStringList{"1", "0", "5"}));
-    EXPECT_EQ(column(editor->visibleList(), 0), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(column(editor->visibleList(), 2), (QStringList{"03:03", "00:05", "02:30"}));
+    EXPECT_EQ(cells(editor->effects(), column::kName), (QStringList{"画面特效2", "画面特效1", "粒子特效6"}));
+    EXPECT_EQ(cells(editor->effects(), column::kNumber), (QStringList{"1", "0", "5"}));
+    EXPECT_EQ(cells(editor->visibleList(), 0), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(cells(editor->visibleList(), 2), (QStringList{"03:03", "00:05", "02:30"}));
 
     editor->effects().setCell(0, column::kState, kRunning);
     editor->handOver();
@@ -130,7 +130,7 @@ TEST_F(PictureEffectEditorTest, PreviewPlaysTheFramesOfEveryRowAndStops) {
     EXPECT_TRUE(editor->button(QStringLiteral("停止预览"))->isEnabled());
     ASSERT_NE(editor->previewImage(2), nullptr);
     for (int t = 1; t < 25; ++t) editor->tick();
-    EXPECT_FALSE(editor->previewImage(0)->isVisible());
+    EXPECT_TRUE(editor->previewImage(0)->isHidden());
     editor->tick();  // 00:01
     EXPECT_EQ(editor->clockText(), QStringLiteral("00:01"));
     for (int row : {0, 1}) {
@@ -160,7 +160,7 @@ TEST_F(PictureEffectEditorTest, PreviewPlaysTheFramesOfEveryRowAndStops) {
     EXPECT_EQ(editor->clockText(), QStringLiteral("00:00"));
     EXPECT_EQ(editor->previewImage(0), nullptr);
     EXPECT_TRUE(editor->button(QStringLiteral("添加特效"))->isEnabled());
-    EXPECT_EQ(column(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi", "tingzhi"}));
+    EXPECT_EQ(cells(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi", "tingzhi"}));
 }
 
 TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
@@ -179,7 +179,7 @@ TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     editor->button(QStringLiteral("停止预览"))->click();
     EXPECT_FALSE(editor->previewing());
     EXPECT_EQ(editor->previewImage(1), nullptr);
-    EXPECT_EQ(column(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi"}));
+    EXPECT_EQ(cells(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi"}));
 }
 
 }  // namespace kvm::effects::picture
