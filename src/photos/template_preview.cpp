@@ -20,7 +20,8 @@ namespace kvm::photos::preview {
 
 namespace {
 
-const QString kPreviewFolder = QStringLiteral("smxcwjj/wj_yl_xg_1/wj_yl_xg_1/wj_yl_xg_1/");
+const QString kPreviewRoot = QStringLiteral("smxcwjj/wj_yl_xg_1/");
+const QString kPreviewFolder = kPreviewRoot + QStringLiteral("wj_yl_xg_1/wj_yl_xg_1/");
 const QString kAlbumInstances = QStringLiteral("smxcwjj/tp_wjj/tp_wjj/");
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
@@ -51,8 +52,8 @@ bool writeJpeg(const QImage& image, const QString& path) {
 }  // namespace
 
 QSize pictureSize(QSize slotPicture) {
-    const int w = slotPicture.width() * kWidth / kFrameWidth;
-    const int h = slotPicture.height() * kHeight / kFrameHeight;
+    const int w = slotPicture.width() * kAreaWidth / kFrameWidth;
+    const int h = slotPicture.height() * kAreaHeight / kFrameHeight;
     return QSize(std::max(1, w), std::max(1, h));
 }
 
@@ -75,19 +76,19 @@ QString endingMovie(const WorkPaths& paths) {
 }
 
 bool photoFacts(const Board& main, int row, PhotoFacts* facts, QString* error) {
-    const Table* photos = main.findTable(kPhotoTable);
-    if (!photos || photos->count() == 0) return fail(error, QStringLiteral("没有找到相片文件，不能预览效果！"));
-    if (row < 0 || row >= photos->count()) return fail(error, QStringLiteral("没有选中相片文件！"));
+    const Table* table = main.findTable(kPhotoTable);
+    if (!table || table->count() == 0) return fail(error, QStringLiteral("没有找到相片文件，不能预览效果！"));
+    if (row < 0 || row >= table->count()) return fail(error, QStringLiteral("没有选中相片文件！"));
     PhotoFacts f;
     f.row = row;
-    f.name = photos->cell(row, kName);
-    f.orientation = photos->cell(row, kOrientation) == kPortrait ? QStringLiteral("竖照相片") : QStringLiteral("横照相片");
-    f.type = photos->cell(row, kExtension).toUpper();
+    f.name = table->cell(row, kName);
+    f.orientation = table->cell(row, kOrientation) == kPortrait ? QStringLiteral("竖照相片") : QStringLiteral("横照相片");
+    f.type = table->cell(row, kExtension).toUpper();
     f.number = QString::number(row + 1);
-    f.size = photos->cell(row, kWidth) + QLatin1Char('*') + photos->cell(row, kHeight);
-    f.folder = photos->cell(row, kFolder).trimmed();
+    f.size = table->cell(row, kWidth) + QLatin1Char('*') + table->cell(row, kHeight);
+    f.folder = table->cell(row, kFolder).trimmed();
     bool ok = false;
-    f.photoCount = photos->cell(row, kTemplatePhotoCount).trimmed().toInt(&ok);
+    f.photoCount = table->cell(row, kTemplatePhotoCount).trimmed().toInt(&ok);
     if (!isFolderNumber(f.folder) || !ok || f.photoCount < 1 || f.photoCount > kMostSlots)
         return fail(error, QStringLiteral("相片“%1”没有可以预览的模板。").arg(f.name));
     *facts = f;
@@ -152,6 +153,8 @@ bool writeStartPicture(const WorkPaths& paths, QString* error) {
     return fail(error, QStringLiteral("无法写入预览文件：%1").arg(native(target)));
 }
 
-void remove(const WorkPaths& paths) { removeTree(folder(paths)); }
+// The preview's folders are nested three deep under a folder of their own;
+// all of it goes, so nothing of the preview is left between openings.
+void remove(const WorkPaths& paths) { removeTree(paths.path(kPreviewRoot)); }
 
 }  // namespace kvm::photos::preview

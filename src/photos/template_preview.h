@@ -18,8 +18,8 @@ namespace kvm::photos {
 // and "picture_0" in "pic" two levels up, exactly as in production.
 namespace preview {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 450;
+constexpr int kAreaWidth = 800;
+constexpr int kAreaHeight = 450;
 // The album frame the slot pictures were made for.
 constexpr int kFrameWidth = 1920;
 constexpr int kFrameHeight = 1080;
@@ -70,7 +70,7 @@ bool build(const WorkPaths& paths, const PhotoFacts& facts, QString* error,
 // shipped one cannot be read). False with a message when it cannot be written.
 bool writeStartPicture(const WorkPaths& paths, QString* error);
 
-// Deletes the preview folder with everything in it.
+// Deletes the preview folder with everything in it, and the folders it sits in.
 void remove(const WorkPaths& paths);
 
 }  // namespace preview

@@ -52,8 +52,8 @@ TemplatePreviewWindow::TemplatePreviewWindow(Board& main, const WorkPaths& paths
     : SkinDialog(QStringLiteral("TForm34"), QStringLiteral("相片使用效果预览"), QSize(991, 522), parent),
       main_(main),
       paths_(paths),
-      player_(std::make_unique<TemplatePlayer>(QSize(photos::preview::kWidth, photos::preview::kHeight))),
-      composite_(photos::preview::kWidth, photos::preview::kHeight, QImage::Format_RGB32) {
+      player_(std::make_unique<TemplatePlayer>(QSize(photos::preview::kAreaWidth, photos::preview::kAreaHeight))),
+      composite_(photos::preview::kAreaWidth, photos::preview::kAreaHeight, QImage::Format_RGB32) {
     board().define(kSelectedRow, QString());
     board().define(kFrameCounter, QStringLiteral("-1"));
     board().define(kReady, QString());
@@ -61,14 +61,14 @@ TemplatePreviewWindow::TemplatePreviewWindow(Board& main, const WorkPaths& paths
 
     area_ = new QWidget(this);
     area_->setObjectName(QStringLiteral("ScrollBox_mobanyuelan"));
-    area_->setGeometry(12, 49, photos::preview::kWidth, photos::preview::kHeight);
+    area_->setGeometry(12, 49, photos::preview::kAreaWidth, photos::preview::kAreaHeight);
     area_->setAutoFillBackground(true);
     QPalette black = area_->palette();
     black.setColor(QPalette::Window, Qt::black);
     area_->setPalette(black);
     image_ = new QLabel(area_);
     image_->setObjectName(QStringLiteral("Image_moban_yuanlan"));
-    image_->setGeometry(0, 0, photos::preview::kWidth, photos::preview::kHeight);
+    image_->setGeometry(0, 0, photos::preview::kAreaWidth, photos::preview::kAreaHeight);
     image_->hide();
 
     name_ = field(this, QStringLiteral("相片名称："), "suiEdit_mingcheng", 52);
@@ -101,7 +101,7 @@ TemplatePreviewWindow::TemplatePreviewWindow(Board& main, const WorkPaths& paths
 
 TemplatePreviewWindow::~TemplatePreviewWindow() {
     // Closed by the program's end rather than by the user: the folder still goes.
-    if (QFileInfo(photos::preview::folder(paths_)).exists()) photos::preview::remove(paths_);
+    if (QFileInfo::exists(paths_.path(QStringLiteral("smxcwjj/wj_yl_xg_1")))) photos::preview::remove(paths_);
 }
 
 bool TemplatePreviewWindow::runCommand(int selectedRow) {
@@ -180,7 +180,6 @@ void TemplatePreviewWindow::closeCommand() {
     setUpTimer_->stop();
     stop();
     stage_ = Stage::Idle;
-    player_->setMovie(QString());  // lets go of the copies before they are removed
     photos::preview::remove(paths_);
     closeDialog();
 }

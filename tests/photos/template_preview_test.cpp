@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QMouseEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -351,7 +353,15 @@ TEST_F(PhotoPreviewCommandTest, DoubleClickingATileOpensThePreviewAndTheMenuItem
     ASSERT_EQ(w.board().table(photos::kPhotoTable).count(), 1);
     panels::MediaTile* tile = w.mediaArea(0)->tile(0);
     ASSERT_NE(tile, nullptr);
-    QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    // The mouse comes over the tile before the double-click, as a hand moves it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), tile->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(w.mediaArea(0)->selectedItem(), 0);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(10, 10), tile->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &twice);
 
     TemplatePreviewWindow* preview = nullptr;
     for (const auto& f : windows->features)
