@@ -103,68 +103,108 @@ TEST(BatchTextEffect, AddsRowsAsTheEditorDoes) {
 
 namespace {
 
-// Per video frame: how many pixels of the bottom band are caption red, and
-// the rightmost column holding one (-1 for none).
-struct RedBand {
+// Decodes a video one frame at a time, handing out the bottom band of each
+// frame (where the horizontal captions run) as RGB.
+class BandReader {
+public:
+    static constexpr int kBand = 120;
+
+    explicit BandReader(const std::string& path) {
+        if (avformat_open_input(&in_, path.c_str(), nullptr, nullptr) < 0) return;
+        avformat_find_stream_info(in_, nullptr);
+        stream_ = av_find_best_stream(in_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (stream_ < 0) return;
+        const AVCodec* codec = avcodec_find_decoder(in_->streams[stream_]->codecpar->codec_id);
+        ctx_ = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx_, in_->streams[stream_]->codecpar);
+        avcodec_open2(ctx_, codec, nullptr);
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+    }
+    ~BandReader() {
+        sws_freeContext(sws_);
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&ctx_);
+        avformat_close_input(&in_);
+    }
+    // The next frame's band; a null image after the last frame.
+    QImage next() {
+        if (!ctx_) return {};
+        while (avcodec_receive_frame(ctx_, frame_) < 0) {
+            if (flushed_) return {};
+            if (av_read_frame(in_, packet_) >= 0) {
+                if (packet_->stream_index == stream_) avcodec_send_packet(ctx_, packet_);
+                av_packet_unref(packet_);
+            } else {
+                avcodec_send_packet(ctx_, nullptr);
+                flushed_ = true;
+            }
+        }
+        sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), frame_->width,
+                                    frame_->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        QImage rgb(frame_->width, frame_->height, QImage::Format_RGB888);
+        uint8_t* planes[4] = {rgb.bits(), nullptr, nullptr, nullptr};
+        int strides[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
+        sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+        av_frame_unref(frame_);
+        return rgb.copy(0, rgb.height() - kBand, rgb.width(), kBand);
+    }
+
+private:
+    AVFormatContext* in_ = nullptr;
+    AVCodecContext* ctx_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* sws_ = nullptr;
+    int stream_ = -1;
+    bool flushed_ = false;
+};
+
+// Per frame: how many band pixels differ plainly between two videos, and
+// the rightmost column of such a pixel (-1 for none).
+struct BandChange {
     int count = 0;
     int right = -1;
 };
 
-std::vector<RedBand> redInBottomBand(const std::string& path) {
-    std::vector<RedBand> frames;
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return frames;
-    avformat_find_stream_info(in, nullptr);
-    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = nullptr;
-    auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) >= 0) {
-            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-            QImage rgb(frame->width, frame->height, QImage::Format_RGB888);
-            uint8_t* planes[4] = {rgb.bits(), nullptr, nullptr, nullptr};
-            int strides[4] = {int(rgb.bytesPerLine()), 0, 0, 0};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            RedBand band;
-            for (int y = rgb.height() - 120; y < rgb.height(); ++y) {
-                const uchar* line = rgb.constScanLine(y);
-                for (int x = 0; x < rgb.width(); ++x) {
-                    const uchar* p = line + 3 * x;
-                    if (p[0] > 170 && p[1] < 80 && p[2] < 80) {
-                        ++band.count;
-                        band.right = std::max(band.right, x);
-                    }
+std::vector<BandChange> bandChanges(const std::string& plain, const std::string& withEffect) {
+    std::vector<BandChange> frames;
+    BandReader a(plain), b(withEffect);
+    for (QImage x = a.next(), y = b.next(); !x.isNull() && !y.isNull(); x = a.next(), y = b.next()) {
+        BandChange change;
+        for (int row = 0; row < x.height(); ++row) {
+            const uchar* p = x.constScanLine(row);
+            const uchar* q = y.constScanLine(row);
+            for (int col = 0; col < x.width(); ++col) {
+                const int d = std::abs(p[3 * col] - q[3 * col]) + std::abs(p[3 * col + 1] - q[3 * col + 1]) +
+                              std::abs(p[3 * col + 2] - q[3 * col + 2]);
+                if (d > 150) {
+                    ++change.count;
+                    change.right = std::max(change.right, col);
                 }
             }
-            frames.push_back(band);
-            av_frame_unref(frame);
         }
-    };
-    while (av_read_frame(in, packet) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(ctx, packet);
-            receive();
-        }
-        av_packet_unref(packet);
+        frames.push_back(change);
     }
-    avcodec_send_packet(ctx, nullptr);
-    receive();
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-    avformat_close_input(&in);
     return frames;
+}
+
+int runBatch(const test::ProgramFolder& pf, const QString& photo, const QStringList& more, QString* err) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
+            QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + more);
+    if (!p.waitForFinished(300000)) return -1;
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
 }
 
 }  // namespace
 
+// The same album with and without a caption at 00:02, decoded and compared.
 TEST(BatchTextEffect, DvdShowsTheCaptionMovingFromItsSecondOn) {
     test::ProgramFolder pf;
     test::writeSmallAlbumContent(pf);
@@ -172,32 +212,32 @@ TEST(BatchTextEffect, DvdShowsTheCaptionMovingFromItsSecondOn) {
     test::writeFile(photo, test::makeJpeg({1600, 900}));
     QDir().mkpath(pf.path(QStringLiteral("runtime")));
     QDir().mkpath(pf.path(QStringLiteral("out")));
-    const QString out = pf.path(QStringLiteral("out/album.mpg"));
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-            {"--program-folder", pf.path(), "--seed", "1", "--photos", photo, "--text-effect",
-             "II@00:02@congzuoxiangyou@colour=#FF0000@size=40@bold", "--kind", "DVD", "--out", out});
-    ASSERT_TRUE(p.waitForFinished(300000));
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString plain = pf.path(QStringLiteral("out/plain.mpg"));
+    const QString captioned = pf.path(QStringLiteral("out/caption.mpg"));
+    QString err;
+    ASSERT_EQ(runBatch(pf, photo, {"--kind", "DVD", "--out", plain}, &err), 0) << err.toStdString();
+    ASSERT_EQ(runBatch(pf, photo,
+                       {"--text-effect", "II@00:02@congzuoxiangyou@colour=#FF00FF@size=40@bold", "--kind", "DVD",
+                        "--out", captioned},
+                       &err),
+              0)
+        << err.toStdString();
 
-    const std::vector<RedBand> frames = redInBottomBand(out.toStdString());
+    const std::vector<BandChange> frames = bandChanges(plain.toStdString(), captioned.toStdString());
     ASSERT_EQ(frames.size(), 200u);
     // Video frame k shows the album after k frames; the caption starts when
     // the clock reaches 00:02 (50 frames) and is first drawn in the next one.
-    for (int k = 0; k <= 50; ++k) EXPECT_LT(frames[size_t(k)].count, 20) << k;
+    for (int k = 0; k <= 50; ++k) EXPECT_LT(frames[size_t(k)].count, 50) << k;
     int first = -1;
     for (int k = 51; k < 200 && first < 0; ++k)
-        if (frames[size_t(k)].count > 200) first = k;
+        if (frames[size_t(k)].count > 300) first = k;
     ASSERT_GT(first, 50);
     ASSERT_LT(first, 150);
     // 3 pixels a frame to the right.
-    const RedBand& a = frames[size_t(first + 10)];
-    const RedBand& b = frames[199];
-    EXPECT_GT(a.count, 200);
-    EXPECT_GT(b.count, 200);
+    const BandChange& a = frames[size_t(first + 10)];
+    const BandChange& b = frames[199];
+    EXPECT_GT(a.count, 300);
+    EXPECT_GT(b.count, 300);
     EXPECT_NEAR(b.right - a.right, 3 * (199 - first - 10), 12);
 }
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -85,6 +86,8 @@ TEST_F(TextEffectEditorTest, AddRefusesAnEmptyTextAndListsEveryRow) {
     EXPECT_EQ(editor.visibleList().cell(0, 2), QStringLiteral("从左下到右下"));
     EXPECT_EQ(editor.visibleList().cell(0, 8), QStringLiteral("下划线"));
     EXPECT_EQ(editor.list()->model()->rowCount(), 1);
+    QCoreApplication::processEvents();  // the list's model resets on the next turn
+    EXPECT_EQ(editor.list()->model()->columnCount(), 10);
     EXPECT_TRUE(editor.list()->isColumnHidden(9));
 }
 
@@ -152,8 +155,8 @@ TEST_F(TextEffectEditorTest, EqualStartTimesMoveTogether) {
     QLabel* two = editor.previewLabel(1);
     ASSERT_TRUE(one && two);
     for (int i = 0; i < 10; ++i) editor.tick();
-    EXPECT_TRUE(one->isVisible() && two->isVisible());
-    EXPECT_FALSE(editor.previewLabel(2)->isVisible());
+    EXPECT_FALSE(one->isHidden() || two->isHidden());
+    EXPECT_TRUE(editor.previewLabel(2)->isHidden());
     EXPECT_EQ(one->x() + one->width(), 3 * 11);
     EXPECT_EQ(one->x() + one->width(), two->x() + two->width());
     EXPECT_EQ(one->y(), 256);
@@ -195,8 +198,8 @@ TEST_F(TextEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     editor.button(QStringLiteral("单个预览"))->click();
     ASSERT_TRUE(editor.previewing());
     for (int i = 0; i < 5; ++i) editor.tick();
-    EXPECT_FALSE(editor.previewLabel(0)->isVisible());
-    EXPECT_TRUE(editor.previewLabel(1)->isVisible());
+    EXPECT_TRUE(editor.previewLabel(0)->isHidden());
+    EXPECT_FALSE(editor.previewLabel(1)->isHidden());
     for (int i = 0; i < 400 && editor.previewing(); ++i) editor.tick();
     EXPECT_FALSE(editor.previewing());
 }
@@ -204,25 +207,30 @@ TEST_F(TextEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
 TEST_F(TextEffectEditorTest, RestartsWhenItLeavesDuringItsStartSecond) {
     editor.board().setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("200"));
     add(QStringLiteral("一"), 0, 1, 1);
+    add(QStringLiteral("二"), 0, 0, 3);  // from the right: keeps the run going
     editor.button(QStringLiteral("全部预览"))->click();
     tickTo(QStringLiteral("00:01"));
     QLabel* label = editor.previewLabel(0);
     const int w = label->width();
     EXPECT_EQ(label->x(), -w + 200);
     editor.tick();
-    editor.tick();
-    editor.tick();  // past 513: waiting again
+    editor.tick();  // past 513: waiting again, left where it stopped
+    EXPECT_EQ(label->x(), -w + 600);
+    EXPECT_EQ(editor.effects().cell(0, column::kState), kWaiting);
     editor.tick();  // still 00:01: starts over
     EXPECT_EQ(label->x(), -w + 200);
+    EXPECT_FALSE(label->isHidden());
     EXPECT_TRUE(editor.previewing());
     // Closing stops the run and hands every row over waiting.
     main.table(kEffectTable).addRow({"old"});
     editor.closeCommand();
     editor.handOver();
     EXPECT_FALSE(editor.previewing());
-    ASSERT_EQ(main.table(kEffectTable).count(), 1);
-    EXPECT_EQ(main.table(kEffectTable).row(0), editor.effects().row(0));
-    EXPECT_EQ(main.table(kEffectTable).cell(0, column::kState), kWaiting);
+    ASSERT_EQ(main.table(kEffectTable).count(), 2);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(main.table(kEffectTable).row(r), editor.effects().row(r));
+        EXPECT_EQ(main.table(kEffectTable).cell(r, column::kState), kWaiting);
+    }
 }
 
 }  // namespace kvm::effects

@@ -62,7 +62,7 @@ TEST(TextEffectOverlay, StartsAtItsSecondAndMovesOncePerFrameOnTheScaledPlaces) 
     Board main(QStringLiteral("TForm1"));
     Board production(QStringLiteral("TfrmMain"));
     production.setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("300"));
-    addEffect(main, QStringLiteral("一"), QStringLiteral("00:02"), effects::Motion::LeftToRight, 20);
+    addEffect(main, QStringLiteral("II"), QStringLiteral("00:02"), effects::Motion::LeftToRight, 20);
     addEffect(main, QStringLiteral("二"), QStringLiteral("00:02"), effects::Motion::TopToBottom, 20);
     Table& table = main.table(effects::kEffectTable);
     table.setCell(1, col::kState, effects::kMoving);  // left over from an earlier album
@@ -97,8 +97,9 @@ TEST(TextEffectOverlay, StartsAtItsSecondAndMovesOncePerFrameOnTheScaledPlaces) 
     EXPECT_LT(down1.left(), 538 + 30);
     // The font is scaled with the frame: 20 points on the panel, 74 here.
     EXPECT_GT(across1.height(), 50);
-    // Across the right edge: waiting again, left where it stopped.
-    for (int frame = 52; frame < 70; ++frame) overlays[0]->step(frame);
+    // Across the right edge after its second: waiting again. (Within its
+    // second it starts over each time it crosses.)
+    for (int frame = 52; frame < 120; ++frame) overlays[0]->step(frame);
     EXPECT_EQ(table.cell(0, col::kState), effects::kWaiting);
     EXPECT_FALSE(overlays[0]->started());
 }
