@@ -275,6 +275,11 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
     pcm->codec.reset(avcodec_alloc_context3(decoder));
     if (!pcm->codec) return fail(QStringLiteral("内存不足"));
     avcodec_parameters_to_context(pcm->codec.get(), raw->streams[pcm->stream]->codecpar);
+    // Every frame is played whole, the encoder's lead-in and padding too, so
+    // the clock runs to the length the MP3 frames measure (what the length
+    // field and the album go by) rather than stopping a few dozen
+    // milliseconds short of it.
+    pcm->codec->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
     if (avcodec_open2(pcm->codec.get(), decoder, nullptr) < 0) return fail(QStringLiteral("无法打开解码器"));
     AVCodecContext* codec = pcm->codec.get();
     // Read now: the worker frees the input once the song is decoded.

@@ -199,6 +199,7 @@ TEST_F(AudioPreviewTest, OpeningClearsTheWindowAndTheMusicPreviewForgetsOldLines
     // The lines read before do not come up over a song played without a lyric.
     EXPECT_EQ(main.table(kTimedLyricTable).count(), 0);
     w->chooseSong(0);
+    start = now;
     w->playCommand();
     at(1200, *w);
     EXPECT_EQ(w->positionText(), QStringLiteral("00:01"));
