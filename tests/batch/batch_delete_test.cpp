@@ -1,0 +1,190 @@
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "mcl/mcl_test_media.h"
+#include "photos/photo_columns.h"
+#include "photos/photo_fixtures.h"
+#include "production/album_fixture.h"
+#include "templates/layered_package.h"
+#include "templates/template_description.h"
+#include "templates/template_library.h"
+#include "test_support.h"
+
+namespace kvm {
+
+namespace {
+
+// The middle colour of every video frame of a file, in order.
+std::vector<QColor> frameColours(const std::string& path) {
+    std::vector<QColor> colours;
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return colours;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(in, [](AVFormatContext* f) {
+        avformat_close_input(&f);
+    });
+    if (avformat_find_stream_info(in, nullptr) < 0) return colours;
+    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return colours;
+    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
+    avcodec_open2(ctx, codec, nullptr);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) >= 0) {
+            // The middle of the picture rather than the lower quarter.
+            const int y = frame->height / 2;
+            const int cy = y / 2, x = frame->width / 2, cx = x / 2;
+            double Y = frame->data[0][y * frame->linesize[0] + x];
+            double U = frame->data[1][cy * frame->linesize[1] + cx] - 128.0;
+            double V = frame->data[2][cy * frame->linesize[2] + cx] - 128.0;
+            Y = (Y - 16) * 255.0 / 219.0;
+            U *= 255.0 / 224.0;
+            V *= 255.0 / 224.0;
+            auto clamp = [](double v) { return std::max(0, std::min(255, int(std::lround(v)))); };
+            colours.push_back(QColor(clamp(Y + 1.402 * V), clamp(Y - 0.344136 * U - 0.714136 * V), clamp(Y + 1.772 * U)));
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == stream) {
+            avcodec_send_packet(ctx, packet);
+            receive();
+        }
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    return colours;
+}
+
+bool near(QColor a, QColor b, int tolerance = 30) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+}  // namespace
+
+// kalvimo-batch --delete-photos on an album of eight photos, each a flat
+// colour of its own, so a frame shows which photo it holds.
+class BatchDelete : public ::testing::Test {
+protected:
+    test::ProgramFolder pf;
+    QStringList photoFiles;
+    const QColor colours[8] = {QColor(230, 30, 30),  QColor(30, 200, 30),  QColor(30, 30, 230),  QColor(230, 230, 30),
+                               QColor(30, 220, 220), QColor(220, 30, 220), QColor(255, 140, 0), QColor(240, 240, 240)};
+
+    void SetUp() override {
+        QDir().mkpath(pf.path(QStringLiteral("runtime")));
+        for (int i = 0; i < 8; ++i) {
+            photoFiles << pf.path(QStringLiteral("in/p%1.jpg").arg(i + 1));
+            test::writeFile(photoFiles.back(),
+                            test::makeJpeg({800, 600}, test::JpegKind::Baseline, 1, colours[i], colours[i]));
+        }
+    }
+    struct Run {
+        int code = -1;
+        QString out, err;
+        QStringList rows() const {
+            QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (!lines.isEmpty()) lines.removeFirst();  // the header line
+            return lines;
+        }
+        QString cell(int row, int column) const { return rows().value(row).split(QLatin1Char('\t')).value(column); }
+    };
+    Run batch(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
+                QStringList{"--program-folder", pf.path(), "--seed", "3", "--photos"} + photoFiles + args);
+        Run r;
+        if (!p.waitForFinished(300000)) return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    void writeTwoSlotLibrary() {
+        TemplateDescription d;
+        d.type = QStringLiteral("a.rar");
+        d.slotCount = QStringLiteral("2");
+        d.widths = d.heights = QStringLiteral("|0|0|");
+        d.orientations = QStringLiteral("|heng|heng|");
+        d.pictureNames = QStringLiteral("|picture_1|picture_2|");
+        d.frameCount = QStringLiteral("100");
+        pf.write(library::kDescriptionFolder + QStringLiteral("/a.rar"), package::wrap(d.toIniText().toUtf8(), 23));
+        pf.write(library::kMovieFolder + QStringLiteral("/a.rar"), package::wrap("{}", 23));
+        pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{}", 23));
+    }
+};
+
+TEST_F(BatchDelete, DvdAfterDeletingRowsTwoAndFiveShowsNoneOfThem) {
+    test::writeSmallAlbumContent(pf);
+    const QString out = pf.path(QStringLiteral("out/album.mpg"));
+    QDir().mkpath(pf.path(QStringLiteral("out")));
+    const Run r = batch({"--delete-photos", "2,5", "--print-tables", "--keep-working-folders", "--kind", "DVD",
+                         "--size", "320x176", "--out", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // Six photos left, in template folders 1 ... 6.
+    const QStringList rows = r.rows();
+    ASSERT_GE(rows.size(), 6) << r.out.toStdString();
+    const char* const left[] = {"p1", "p3", "p4", "p6", "p7", "p8"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(r.cell(i, photos::kName), QString::fromLatin1(left[i]));
+        EXPECT_EQ(r.cell(i, photos::kFolder), QString::number(i + 1));
+        EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/w_j_%1.rar").arg(i + 1)));
+    }
+    EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_7")));
+
+    const std::vector<QColor> frames = frameColours(out.toStdString());
+    EXPECT_EQ(frames.size(), 1u + 6 * 100 + 99);  // opening, six templates, the ending
+    auto framesNear = [&](QColor c) {
+        int n = 0;
+        for (const QColor& f : frames) n += near(f, c) ? 1 : 0;
+        return n;
+    };
+    // Every photo left shows; the deleted ones never do.
+    for (int kept : {0, 2, 3, 5, 6, 7}) EXPECT_GT(framesNear(colours[kept]), 10) << "photo " << kept + 1;
+    for (int gone : {1, 4}) EXPECT_EQ(framesNear(colours[gone]), 0) << "photo " << gone + 1;
+}
+
+TEST_F(BatchDelete, SharedSlotsAreRefilledOrKeptAsRefillSays) {
+    writeTwoSlotLibrary();
+    // Eight photos fill four two-photo templates: 1+2, 3+4, 5+6, 7+8.
+    const Run none = batch({"--delete-photos", "2,5", "--refill", "none", "--print-tables"});
+    ASSERT_EQ(none.code, 0) << none.err.toStdString();
+    EXPECT_EQ(none.rows().size(), 8);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("kept p2.jpg"))) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains(QStringLiteral("kept p5.jpg"))) << none.err.toStdString();
+
+    const Run random = batch({"--delete-photos", "2,5", "--refill", "random", "--print-tables", "--keep-working-folders"});
+    ASSERT_EQ(random.code, 0) << random.err.toStdString();
+    ASSERT_EQ(random.rows().size(), 6);
+    QStringList names;
+    for (int i = 0; i < 6; ++i) names << random.cell(i, photos::kName);
+    EXPECT_EQ(names, (QStringList{"p1", "p3", "p4", "p6", "p7", "p8"}));
+    // The slots of the deleted photos hold some other photo, never their own.
+    for (const auto& [folder, slot, gone] : {std::tuple{1, 2, 1}, std::tuple{3, 1, 4}}) {
+        const QImage picture(pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/picture_%2.rar").arg(folder).arg(slot)),
+                             "JPG");
+        ASSERT_FALSE(picture.isNull()) << folder;
+        const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_FALSE(near(c, colours[gone])) << folder;
+        bool someoneElse = false;
+        for (int i = 0; i < 8; ++i) someoneElse = someoneElse || (i != 1 && i != 4 && near(c, colours[i]));
+        EXPECT_TRUE(someoneElse) << c.name().toStdString();
+    }
+
+    EXPECT_EQ(batch({"--delete-photos", "9"}).code, 2);
+    EXPECT_EQ(batch({"--delete-photos", "1", "--refill", "maybe"}).code, 2);
+}
+
+}  // namespace kvm
