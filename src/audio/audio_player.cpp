@@ -47,6 +47,7 @@ struct FrameFree {
 // The pump runs often enough that a device buffer of a fifth of a second
 // never runs dry, and the end of the song is noticed within a tick.
 constexpr int kPumpIntervalMs = 10;
+constexpr int kSilentPumpIntervalMs = 40;
 
 }  // namespace
 
@@ -383,7 +384,8 @@ void AudioPlayer::play() {
         silentStartPos_ = from;
         if (pcm_->bytes() > 0) firstBufferDelayMs_ = sincePlay_.elapsed();
     }
-    pump_->start();
+    // Silently there is nothing to feed, only the end to notice.
+    pump_->start(sink_ ? kPumpIntervalMs : kSilentPumpIntervalMs);
 }
 
 void AudioPlayer::pause() {

@@ -18,9 +18,10 @@ namespace {
 
 constexpr int kPanelWidth = 679;
 constexpr int kPanelHeight = 390;
-// The lines change on whole seconds; a tick per display frame shows each
-// change at once without looking up the table a thousand times a second.
-constexpr int kTickMs = 16;
+// The lines and the clock change on whole seconds; 25 ticks a second show
+// each change within a frame of video without looking up the table a
+// thousand times a second.
+constexpr int kTickMs = 40;
 
 const QString kLyricIndexField = QStringLiteral("Edit_shijian_lrc_num");
 const QString kDoubleClickField = QStringLiteral("Edit_shuangji_yulan_or_qitacaozuo");
@@ -256,11 +257,13 @@ bool AudioPreviewWindow::startSong() {
     }
     player_->play();
     length_->setText(previewTimeText(player_->lengthMs()));
+    timer_->start();
+    // The message box waits for the user; the clock and the lines go on
+    // behind it, so the timer runs first.
     if (!player_->hasSound() && !toldNoSound_) {
         toldNoSound_ = true;
         say(QStringLiteral("没有找到声音输出设备，音乐将无声播放。"));
     }
-    timer_->start();
     return true;
 }
 
