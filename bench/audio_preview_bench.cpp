@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <cstdio>
 #include <ctime>
 
@@ -84,13 +86,19 @@ void measurePanel(const QString& song, const QString& lrc, int speed, int second
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < seconds * 1000 && window.timerRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    // A real event loop: one that polls in a loop of its own would measure
+    // itself rather than the window.
+    QEventLoop loop;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, &loop, [&] {
         if (window.lyricText() != lastLine) {
             lastLine = window.lyricText();
             ++changes;
         }
-    }
+        if (wall.elapsed() >= seconds * 1000 || !window.timerRunning()) loop.quit();
+    });
+    sample.start(20);
+    loop.exec();
     const double cpu = cpuSeconds() - cpu0;
     const double elapsed = wall.nsecsElapsed() / 1e9;
     std::printf("lyric preview at %dx clock speed: %.1f s, %d line changes, CPU %.2f %% of one core (budget 5 %%)\n",
