@@ -110,6 +110,7 @@ LyricMakerDialog::LyricMakerDialog(Board& main, const WorkPaths& paths, AudioPla
     timer_ = new QTimer(this);
     timer_->setInterval(30);
     connect(timer_, &QTimer::timeout, this, &LyricMakerDialog::tick);
+    setWordMode(false);
     connect(&player_, &AudioPlayer::finished, this, [this] { play_->setText(QStringLiteral("播放")); });
     connect(&player_, &AudioPlayer::problem, this, [this](const QString& text) { report(text); });
     chooseOpenFile = [this](const QString& title, const QString& filter) {
@@ -347,6 +348,7 @@ bool LyricMakerDialog::importFile(const QString& file) {
     title_->setText(draft_.title);
     artist_->setText(draft_.artist);
     fillList();
+    list_->setFocus();
     // Freshly read, nothing of it is unsaved yet.
     dirty_ = false;
     return true;
@@ -365,6 +367,8 @@ void LyricMakerDialog::useTypedText(const QString& text) {
     lines_.setCurrent(0);
     fillList();
     changed();
+    // The space bar now stamps lines rather than typing into the text.
+    list_->setFocus();
 }
 
 void LyricMakerDialog::stampLine() {
