@@ -119,12 +119,12 @@ KaraokeWindow::KaraokeWindow(Board& main, const WorkPaths& paths, AudioPlayer::O
     panel_ = new PreviewPanel(preview_, this);
     panel_->move(20, 80);
 
-    struct Spec {
+    struct ButtonRow {
         const char* name;
         const char* text;
         void (KaraokeWindow::*run)();
     };
-    const Spec specs[] = {
+    const ButtonRow buttons[] = {
         {"suiButton1", "播放", &KaraokeWindow::playCommand},
         {"suiButton2", "暂停", &KaraokeWindow::pauseCommand},
         {"suiButton3", "停止", &KaraokeWindow::stopCommand},
@@ -136,7 +136,7 @@ KaraokeWindow::KaraokeWindow(Board& main, const WorkPaths& paths, AudioPlayer::O
         {"suiButton10", "返     回", &KaraokeWindow::closeCommand},
     };
     int y = 80;
-    for (const Spec& s : specs) {
+    for (const ButtonRow& s : buttons) {
         auto* b = new QPushButton(QString::fromUtf8(s.text), this);
         b->setObjectName(QLatin1String(s.name));
         b->setGeometry(840, y, 180, 36);

@@ -8,7 +8,7 @@ QString usage() {
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
         "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
-        "                     [--text-effect SPEC]... [--picture-effect NAME@mm:ss]...\n"
+        "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
         "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
