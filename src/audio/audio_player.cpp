@@ -201,7 +201,9 @@ AudioPlayer::AudioPlayer(Output output, QObject* parent) : QObject(parent), outp
     pump_->setInterval(kPumpIntervalMs);
     pump_->setTimerType(Qt::PreciseTimer);
     connect(pump_, &QTimer::timeout, this, &AudioPlayer::poll);
-    sound_ = output_ == Output::Device && !QMediaDevices::defaultAudioOutput().isNull();
+    // The audio device is looked for when a song is opened, not here: every
+    // preview window owns a player from start-up on, and asking the sound
+    // system for its device can take a while.
 }
 
 AudioPlayer::~AudioPlayer() {

@@ -50,6 +50,8 @@ public:
     // (the same measure the album uses), else the container's duration.
     qint64 lengthMs() const;
     bool isPlaying() const { return playing_; }
+    // Whether the open song goes to an audio device; false before a song is
+    // opened and when the clock runs silently.
     bool hasSound() const { return sound_; }
 
     // How much of the song is decoded so far, and whether decoding is done.
