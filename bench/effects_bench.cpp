@@ -1,5 +1,5 @@
 // Production speed with effects: the same album made without effects and
-// with two text effects and two picture effects playing at once, through
+// with two text effects and two picture effects playing all the way, through
 // the whole production path (frame renderer, overlays, conversion run,
 // DVD encoder). Each variant is made several times, alternating, and the
 // fastest run of each counts, so a busy machine disturbs the ratio less.
@@ -57,38 +57,43 @@ bool writePhotos(const QString& dir, int count, QStringList* paths) {
     return true;
 }
 
-void addEffects(Board& main) {
+// Two text effects and two picture effects playing through the whole
+// album: every five seconds each effect starts again (a picture effect
+// plays 4.8 s, a caption crosses the frame in about as long), so at almost
+// every frame two captions move and two effect pictures are drawn.
+void addEffects(Board& main, int albumSeconds) {
     Table& text = main.table(effects::kEffectTable);
     text.captions = effects::effectTableCaptions();
-    const int motions = int(effects::offeredEffectNames().size());
-    for (int i = 0; i < 2; ++i) {
-        effects::TextEffectInput in;
-        in.text = i == 0 ? QStringLiteral("我们的相册") : QStringLiteral("甜蜜的回忆 2017");
-        in.minute = 0;
-        in.second = 2 + 3 * i;
-        in.effect = i % std::max(1, motions);
-        in.font = QStringLiteral("黑体");
-        in.size = 28;
-        QString problem;
-        if (!effects::addTextEffect(text, in, &problem))
-            std::fprintf(stderr, "text effect not added: %s\n", qPrintable(problem));
-    }
     Table& pictures = main.table(effects::picture::kEffectTable);
     pictures.captions = effects::picture::effectTableCaptions();
-    // A full-frame glow and a particle effect, overlapping for a while; each
-    // plays 4.8 s, together about a third of a 30 s album.
+    const int motions = int(effects::offeredEffectNames().size());
+    // A full-frame glow and a particle effect.
     const int numbers[2] = {0, 8};
-    for (int i = 0; i < 2; ++i) {
-        effects::picture::PictureEffectInput in;
-        in.minute = 0;
-        in.second = 3 + 4 * i;
-        in.effect = numbers[i];
-        effects::picture::addPictureEffect(pictures, in, nullptr);
+    for (int start = 0; start < albumSeconds; start += 5) {
+        for (int i = 0; i < 2; ++i) {
+            effects::TextEffectInput in;
+            in.text = i == 0 ? QStringLiteral("我们的相册") : QStringLiteral("甜蜜的回忆 2017");
+            in.minute = start / 60;
+            in.second = start % 60;
+            in.effect = i % std::max(1, motions);
+            in.font = QStringLiteral("黑体");
+            in.size = 28;
+            QString problem;
+            if (!effects::addTextEffect(text, in, &problem))
+                std::fprintf(stderr, "text effect not added: %s\n", qPrintable(problem));
+
+            effects::picture::PictureEffectInput picture;
+            picture.minute = start / 60;
+            picture.second = start % 60;
+            picture.effect = numbers[i];
+            effects::picture::addPictureEffect(pictures, picture, nullptr);
+        }
     }
 }
 
 // Makes the album once; seconds, or -1 when it failed.
-double makeAlbum(const QString& folder, const QStringList& photos, bool withEffects, const QString& out, int* frames) {
+// `effectSeconds` > 0 adds the effects over that many seconds.
+double makeAlbum(const QString& folder, const QStringList& photos, int effectSeconds, const QString& out, int* frames) {
     Board main(QStringLiteral("TForm1"));
     Board window(QStringLiteral("TMainForm"));
     defineMainBoard(main);
@@ -100,7 +105,7 @@ double makeAlbum(const QString& folder, const QStringList& photos, bool withEffe
     photos::PhotoImport import(main, window, paths, draws, photos::CropSettings{});
     if (import.run(photos).added != photos.size()) return -1;
     photos::copyFirstPhotoToExportFolders(main, paths);
-    if (withEffects) addEffects(main);
+    if (effectSeconds > 0) addEffects(main, effectSeconds);
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), QStringLiteral("DVD"));
 
     Board production(QStringLiteral("TfrmMain"));
@@ -162,7 +167,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         for (bool with : {false, true}) {
             int made = 0;
-            const double s = makeAlbum(folder, photos, with, dir.path() + QStringLiteral("/album.mpg"), &made);
+            // The album without effects is made first, so its length is known.
+            const int seconds = with ? frames / 25 + 1 : 0;
+            const double s = makeAlbum(folder, photos, seconds, dir.path() + QStringLiteral("/album.mpg"), &made);
             if (s <= 0) return 1;
             frames = made;
             std::printf("  run %d %-16s %6.1f s\n", r + 1, with ? "with effects:" : "without effects:", s);
@@ -172,7 +179,7 @@ int main(int argc, char** argv) {
     }
     std::printf("DVD 1920x1080 PAL, %d photos, %d frames (%.1f s of album)\n", photoCount, frames, frames / 25.0);
     std::printf("  without effects: %7.2f frames/s\n", frames / plain);
-    std::printf("  2 text + 2 picture effects: %7.2f frames/s\n", frames / effects);
+    std::printf("  2 text + 2 picture effects throughout: %7.2f frames/s\n", frames / effects);
     std::printf("  slow-down with effects: %+.1f %% (goal: below 15 %%)\n", 100.0 * (effects - plain) / plain);
     return 0;
 }

@@ -324,8 +324,11 @@ void PictureEffectEditor::stepRowPreview(int row) {
         if (parseDecimal(effects().cell(row, column::kNumber), &number) && number >= 0 && number < kEffectCount) {
             const EffectFrame f = readEffectFrame(previewFramePath(paths_, int(number), s.frame));
             if (!f.image.isNull()) {
-                image->setPixmap(QPixmap::fromImage(f.image));
-                image->setGeometry(QRect(f.at, f.image.size()));
+                const QRect area = f.area();
+                image->setPixmap(QPixmap::fromImage(
+                    f.scale == 1 ? f.image
+                                 : f.image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+                image->setGeometry(area);
             }
         }
     }

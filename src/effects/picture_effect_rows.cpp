@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
 
 #include "audio/clock_text.h"
 #include "core/board.h"
 #include "core/work_paths.h"
+#include "effects/effect_frame_format.h"
 
 namespace kvm::effects::picture {
 
@@ -171,9 +173,26 @@ EffectFrame readEffectFrame(const QString& path) {
     QImage image = reader.read();
     if (image.isNull()) return frame;
     frame.at = image.offset();
+    bool ok = false;
+    const int scale = image.text(QLatin1String(kFrameScaleKey)).toInt(&ok);
+    // A frame without the key, or with a value we cannot honour, is shown
+    // at its stored size, as any plain PNG would be.
+    if (ok && scale >= 1 && scale <= kMaxFrameScale) frame.scale = scale;
     frame.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     frame.image.setOffset(QPoint());
     return frame;
+}
+
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame) {
+    if (frame.image.isNull()) return;
+    if (frame.scale == 1) {
+        painter.drawImage(frame.at, frame.image);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(frame.area(), frame.image);
+    painter.restore();
 }
 
 }  // namespace kvm::effects::picture

@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
+
+class QPainter;
 
 namespace kvm {
 class Table;
@@ -107,13 +110,17 @@ StepResult stepRow(Table& effects, int row, const QString& clock, int& counter);
 QString previewFramePath(const WorkPaths& paths, int number, int frame);
 QString productionFramePath(const WorkPaths& paths, int number, int frame);
 
-// An effect frame and where it goes. Frames may hold only the part of the
-// picture that is not transparent, with its place in the PNG's offset: the
-// picture then goes at that offset rather than at the corner.
+// An effect frame and where it goes (see effect_frame_format.h): the
+// stored picture covers `area()`, magnified `scale` times when it was
+// stored smaller than it is shown.
 struct EffectFrame {
     QImage image;  // premultiplied; null when the file is missing or damaged
     QPoint at;
+    int scale = 1;
+    QRect area() const { return QRect(at, image.size() * scale); }
 };
 EffectFrame readEffectFrame(const QString& path);
+// Draws the frame over its area; a magnified frame is filtered smoothly.
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame);
 
 }  // namespace kvm::effects::picture

@@ -19,7 +19,7 @@ namespace pe = effects::picture;
 // rows of the same effect that play together or close behind each other
 // decode each frame once. Frames are decoded a little ahead on worker
 // threads, so the PNG decoding overlaps the rendering of the frames before.
-// Full-frame effect pictures take 8 MB each, so the cache keeps only the
+// Decoded pictures take up to 8 MB each, so the cache keeps only the
 // most recent ones up to a budget.
 class EffectFrameCache {
 public:
@@ -93,7 +93,7 @@ public:
     }
 
     void paint(QPainter& painter) override {
-        if (!shown_.image.isNull()) painter.drawImage(shown_.at, shown_.image);
+        pe::drawEffectFrame(painter, shown_);
     }
 
     void step(int albumFrame) override {

@@ -1,8 +1,10 @@
 // Checks the content the build writes into the program folder.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "effects/picture_effect_rows.h"
 #include "templates/layered_package.h"
 
 namespace kvm {
@@ -50,6 +53,19 @@ double meanLuminance(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
     return sum / (area.width() * area.height());
+}
+
+// An effect frame as it is shown: drawn at its place and scale on a
+// transparent picture of the panel's or frame's size.
+QImage shownFrame(const QString& path, QSize shown) {
+    QImage image(shown, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const effects::picture::EffectFrame f = effects::picture::readEffectFrame(path);
+    EXPECT_FALSE(f.image.isNull()) << path.toStdString();
+    QPainter p(&image);
+    effects::picture::drawEffectFrame(p, f);
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 // Frames are compared as coarse copies, where small particles that moved a
@@ -129,8 +145,17 @@ TEST(ContentEffects, EveryFolderHas120PreviewAnd120ProductionFrames) {
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE(k);
         for (int n = 1; n <= 120; ++n) {
-            EXPECT_EQ(QImageReader(effectFrame(k, QString::number(n))).size(), QSize(513, 289)) << "frame " << n;
-            EXPECT_EQ(QImageReader(effectFrame(k, QStringLiteral("2_%1").arg(n))).size(), QSize(1920, 1080)) << "frame " << n;
+            SCOPED_TRACE(n);
+            for (const auto& [name, shown] : {std::pair{QString::number(n), QSize(513, 289)},
+                                              std::pair{QStringLiteral("2_%1").arg(n), QSize(1920, 1080)}}) {
+                const effects::picture::EffectFrame f = effects::picture::readEffectFrame(effectFrame(k, name));
+                ASSERT_FALSE(f.image.isNull()) << name.toStdString();
+                // The stored part lies on the panel or frame it is made for;
+                // a magnified part may reach past its edge by less than one
+                // stored pixel.
+                const QRect reach = QRect(QPoint(0, 0), shown).adjusted(0, 0, f.scale - 1, f.scale - 1);
+                EXPECT_TRUE(reach.contains(f.area())) << name.toStdString();
+            }
         }
         // Numbering starts at 1 and stops at 120.
         EXPECT_FALSE(QFile::exists(effectFrame(k, QStringLiteral("0"))));
@@ -139,12 +164,21 @@ TEST(ContentEffects, EveryFolderHas120PreviewAnd120ProductionFrames) {
     EXPECT_FALSE(QFile::exists(effectFrame(11, QStringLiteral("1"))));
 }
 
+// What ships is small enough to download and install quickly.
+TEST(ContentEffects, TheTenEffectsTakeLessThan80MB) {
+    qint64 bytes = 0;
+    QDirIterator files(shipped(QStringLiteral("smxcwjj/wj_x_g_c_l_1/wj_x_g_c_l_1/wj_x_g_c_l_1/wj_x_g_c_l_0")), QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) bytes += QFileInfo(files.next()).size();
+    EXPECT_GT(bytes, 0);
+    EXPECT_LT(bytes, 80LL * 1000 * 1000);
+}
+
 TEST(ContentEffects, ProductionFramesLetThePictureShowThrough) {
     for (int k = 1; k <= 10; ++k) {
         for (int n : {1, 60}) {
             SCOPED_TRACE(testing::Message() << "effect " << k << " frame " << n);
-            const QImage frame = QImage(effectFrame(k, QStringLiteral("2_%1").arg(n))).convertToFormat(QImage::Format_ARGB32);
-            ASSERT_TRUE(frame.hasAlphaChannel());
+            const QImage frame = shownFrame(effectFrame(k, QStringLiteral("2_%1").arg(n)), QSize(1920, 1080));
             qint64 seeThrough = 0, drawn = 0;
             for (int y = 0; y < frame.height(); y += 2) {
                 const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
@@ -164,7 +198,7 @@ TEST(ContentEffects, LastFrameLeadsIntoTheFirst) {
     for (int k = 1; k <= 10; ++k) {
         SCOPED_TRACE(testing::Message() << "effect " << k);
         std::vector<QImage> frames;
-        for (int n = 1; n <= 120; ++n) frames.push_back(coarse(QImage(effectFrame(k, QString::number(n)))));
+        for (int n = 1; n <= 120; ++n) frames.push_back(coarse(shownFrame(effectFrame(k, QString::number(n)), QSize(513, 289))));
         // The wrap from the last frame to the first must look like any other
         // step of the animation, not like a cut.
         double step = 0;

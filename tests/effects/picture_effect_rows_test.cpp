@@ -1,8 +1,10 @@
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "core/board.h"
 #include "core/work_paths.h"
+#include "effects/effect_frame_format.h"
 #include "effects/picture_effect_rows.h"
 #include "test_support.h"
 
@@ -175,6 +177,43 @@ TEST(PictureEffectRows, FramesGoAtTheirOffset) {
     EXPECT_TRUE(readEffectFrame(pf.path(QStringLiteral("missing.png"))).image.isNull());
     pf.write(QStringLiteral("broken.png"), "not a picture");
     EXPECT_TRUE(readEffectFrame(pf.path(QStringLiteral("broken.png"))).image.isNull());
+}
+
+// A frame stored at a fraction of its shown size covers its whole area
+// when drawn: the magnification comes from the PNG's "Scale" text, and a
+// value that cannot be honoured leaves the frame at its stored size.
+TEST(PictureEffectRows, ScaledFramesCoverTheirShownArea) {
+    test::ProgramFolder pf;
+    struct Case {
+        const char* scale;
+        int expected;
+    };
+    for (const Case& c : {Case{"4", 4}, Case{"2", 2}, Case{"", 1}, Case{"0", 1}, Case{"-2", 1}, Case{"99", 1},
+                          Case{"two", 1}}) {
+        SCOPED_TRACE(c.scale);
+        QImage part(10, 6, QImage::Format_ARGB32);
+        part.fill(QColor(0, 255, 0, 255));
+        part.setOffset(QPoint(40, 20));
+        if (*c.scale) part.setText(QLatin1String(kFrameScaleKey), QLatin1String(c.scale));
+        ASSERT_TRUE(part.save(pf.path(QStringLiteral("s.png"))));
+        const EffectFrame f = readEffectFrame(pf.path(QStringLiteral("s.png")));
+        ASSERT_FALSE(f.image.isNull());
+        EXPECT_EQ(f.scale, c.expected);
+        EXPECT_EQ(f.area(), QRect(40, 20, 10 * c.expected, 6 * c.expected));
+
+        QImage canvas(100, 60, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        drawEffectFrame(p, f);
+        p.end();
+        // Inside the area (away from the smoothed rim) the frame's colour,
+        // outside it nothing.
+        const QRect inner = f.area().adjusted(1, 1, -2, -2);
+        EXPECT_EQ(canvas.pixel(inner.topLeft()), qRgba(0, 255, 0, 255));
+        EXPECT_EQ(canvas.pixel(inner.bottomRight()), qRgba(0, 255, 0, 255));
+        EXPECT_EQ(qAlpha(canvas.pixel(f.area().right() + 2, f.area().bottom() + 2)), 0);
+        EXPECT_EQ(qAlpha(canvas.pixel(f.area().left() - 2, f.area().top())), 0);
+    }
 }
 
 }  // namespace kvm::effects::picture

@@ -43,10 +43,9 @@ QByteArray encode(const QImage& image, const char* format, int quality) {
 }
 }  // namespace
 
-// Quality 50 asks zlib for level 4: the effect frames are over a gigabyte of
-// pixels, and this level writes them in two thirds of the default's time
-// for files a tenth larger.
-QByteArray pngBytes(const QImage& image) { return encode(image, "png", 50); }
+// Quality 0 asks zlib for its best compression: the pictures are shipped,
+// and after the effect frames were made small, writing them is quick.
+QByteArray pngBytes(const QImage& image) { return encode(image, "png", 0); }
 
 QByteArray jpegBytes(const QImage& image, int quality) {
     return encode(image.convertToFormat(QImage::Format_RGB32), "jpeg", quality);

@@ -5,6 +5,7 @@
 
 #include "content_files.h"
 #include "effect.h"
+#include "effects/effect_frame_format.h"
 
 namespace kvm::content {
 
@@ -14,15 +15,53 @@ QString effectFolder(int k) {
 
 namespace {
 
-QImage renderFrame(const Effect& effect, int frame, bool production) {
-    const QSize size = production ? QSize(kFrameWidth, kFrameHeight) : QSize(kPreviewWidth, kPreviewHeight);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+// How many shown pixels one stored pixel spans, per effect in folder order.
+// The five light effects are soft gradients with no edge finer than a few
+// frame pixels: a quarter of the pixels along each side magnifies back to
+// the same picture. The particles have small shapes with crisp rims and
+// keep half. In the small editor preview half is enough for all.
+constexpr int kProductionScale[] = {4, 4, 4, 4, 4, 2, 2, 2, 2, 2};
+constexpr int kPreviewScale = 2;
+
+// The painting is done with 16 bits a channel: the light effects are
+// mostly faint, and faint colours kept in 8 premultiplied bits come back
+// noisy when the PNG stores them unpremultiplied — noise that both looks
+// grainy and does not compress.
+QImage renderStored(const Effect& effect, int frame, QSize shown, int scale) {
+    const QSize stored((shown.width() + scale - 1) / scale, (shown.height() + scale - 1) / scale);
+    QImage image(stored, QImage::Format_RGBA64_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    p.scale(double(size.width()) / kFrameWidth, double(size.height()) / kFrameHeight);
+    p.scale(double(shown.width()) / kFrameWidth / scale, double(shown.height()) / kFrameHeight / scale);
     effect.paint(p, double(frame) / kEffectFrames, frame);
     p.end();
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent
+// (one transparent pixel when nothing is drawn).
+QRect drawnPart(const QImage& image) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect(0, 0, 1, 1) : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QByteArray frameFile(const Effect& effect, int frame, QSize shown, int scale) {
+    const QImage stored = renderStored(effect, frame, shown, scale);
+    const QRect part = drawnPart(stored);
+    QImage file = stored.copy(part);
+    file.setOffset(part.topLeft() * scale);
+    if (scale > 1) file.setText(QLatin1String(effects::picture::kFrameScaleKey), QString::number(scale));
+    return pngBytes(file);
 }
 
 }  // namespace
@@ -44,16 +83,17 @@ bool writeEffectFrames(const QString& programDir, QString* error) {
     const int perEffect = 2 * kEffectFrames;
     QMutex failures;
     QString firstError;
-    // Production frames first in each effect's share of the jobs: they are
-    // the slow ones, and starting them early balances the two workers.
     parallelFor(int(effects.size()) * perEffect, [&](int job) {
         const int k = job / perEffect;
         const bool production = job % perEffect < kEffectFrames;
         const int frame = job % kEffectFrames;
         const QString name = QStringLiteral("%1%2.png").arg(production ? "2_" : "").arg(frame + 1);
         const QString path = root.filePath(effectFolder(k + 1) + QLatin1Char('/') + name);
+        const QByteArray bytes =
+            production ? frameFile(*effects[k], frame, QSize(kFrameWidth, kFrameHeight), kProductionScale[k])
+                       : frameFile(*effects[k], frame, QSize(kPreviewWidth, kPreviewHeight), kPreviewScale);
         QString err;
-        if (!writeFile(path, pngBytes(renderFrame(*effects[k], frame, production)), &err)) {
+        if (!writeFile(path, bytes, &err)) {
             QMutexLocker lock(&failures);
             if (firstError.isEmpty()) firstError = err;
         }
