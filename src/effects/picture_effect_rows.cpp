@@ -180,18 +180,82 @@ EffectFrame readEffectFrame(const QString& path) {
     if (ok && scale >= 1 && scale <= kMaxFrameScale) frame.scale = scale;
     frame.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     frame.image.setOffset(QPoint());
+    frame.parts = drawnParts(frame.image, 16);
     return frame;
 }
 
-void drawEffectFrame(QPainter& painter, const EffectFrame& frame) {
+std::vector<QRect> drawnParts(const QImage& premultiplied, int tile) {
+    std::vector<QRect> parts;
+    if (premultiplied.format() != QImage::Format_ARGB32_Premultiplied || tile < 1) {
+        if (!premultiplied.isNull()) parts.push_back(premultiplied.rect());
+        return parts;
+    }
+    const int width = premultiplied.width(), height = premultiplied.height();
+    const int columns = (width + tile - 1) / tile;
+    std::vector<char> drawn(size_t(std::max(columns, 0)));
+    for (int top = 0; top < height; top += tile) {
+        const int bottom = std::min(height, top + tile);
+        std::fill(drawn.begin(), drawn.end(), 0);
+        // A block next to a drawn pixel counts too: magnified smoothly, a
+        // pixel spreads half a stored pixel beyond its own place.
+        for (int y = std::max(0, top - 1); y < std::min(height, bottom + 1); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+            // Premultiplied: a pixel draws nothing exactly when it is zero.
+            for (int x = 0; x < width; ++x) {
+                if (!row[x]) continue;
+                drawn[size_t(std::max(0, x - 1) / tile)] = 1;
+                drawn[size_t(x / tile)] = 1;
+                drawn[size_t(std::min(width - 1, x + 1) / tile)] = 1;
+            }
+        }
+        for (int c = 0; c < columns;) {
+            if (!drawn[size_t(c)]) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && drawn[size_t(c)]) ++c;
+            parts.emplace_back(QPoint(first * tile, top), QPoint(std::min(width, c * tile) - 1, bottom - 1));
+        }
+    }
+    return parts;
+}
+
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame, const QRect& within) {
     if (frame.image.isNull()) return;
-    if (frame.scale == 1) {
-        painter.drawImage(frame.at, frame.image);
+    const int s = frame.scale;
+    auto shownPart = [&](const QRect& part) {
+        const QRect shown(frame.at + part.topLeft() * s, part.size() * s);
+        return within.isNull() ? shown : shown.intersected(within);
+    };
+    if (s == 1) {
+        for (const QRect& part : frame.parts) {
+            const QRect shown = shownPart(part);
+            if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), frame.image, shown.translated(-frame.at));
+        }
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(frame.area(), frame.image);
+    if (painter.hasClipping()) {
+        // The parts are clipped one by one; under a clip of the caller's
+        // the frame is drawn whole instead.
+        if (!within.isNull()) painter.setClipRect(within, Qt::IntersectClip);
+        painter.drawImage(frame.area(), frame.image);
+        painter.restore();
+        return;
+    }
+    for (const QRect& part : frame.parts) {
+        const QRect shown = shownPart(part);
+        if (shown.isEmpty()) continue;
+        // Smooth magnification blends each shown pixel from its stored
+        // neighbours; a part drawn with stored pixels to spare around it
+        // and clipped to its own place shows exactly what the whole frame
+        // drawn at once would there.
+        const QRect source = part.adjusted(-2, -2, 2, 2).intersected(frame.image.rect());
+        painter.setClipRect(shown);
+        painter.drawImage(QRect(frame.at + source.topLeft() * s, source.size() * s), frame.image, source);
+    }
     painter.restore();
 }
 

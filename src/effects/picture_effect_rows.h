@@ -112,15 +112,26 @@ QString productionFramePath(const WorkPaths& paths, int number, int frame);
 
 // An effect frame and where it goes (see effect_frame_format.h): the
 // stored picture covers `area()`, magnified `scale` times when it was
-// stored smaller than it is shown.
+// stored smaller than it is shown. `parts` are rectangles of the stored
+// picture outside which nothing is drawn, so that drawing a frame of small
+// particles touches little more than the particles.
 struct EffectFrame {
     QImage image;  // premultiplied; null when the file is missing or damaged
     QPoint at;
     int scale = 1;
+    std::vector<QRect> parts;
     QRect area() const { return QRect(at, image.size() * scale); }
 };
 EffectFrame readEffectFrame(const QString& path);
-// Draws the frame over its area; a magnified frame is filtered smoothly.
-void drawEffectFrame(QPainter& painter, const EffectFrame& frame);
+
+// Square blocks of `tile` pixels holding or touching a pixel that is not
+// transparent, joined along each row of blocks into rectangles and cut to
+// the image.
+std::vector<QRect> drawnParts(const QImage& premultiplied, int tile);
+
+// Draws the frame's parts over its area, or only what falls inside
+// `within` when that is given; a magnified frame is filtered smoothly and
+// looks as if it were drawn whole.
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame, const QRect& within = QRect());
 
 }  // namespace kvm::effects::picture

@@ -24,7 +24,7 @@ namespace pe = effects::picture;
 class EffectFrameCache {
 public:
     static constexpr qint64 kBudgetBytes = 320LL * 1024 * 1024;
-    static constexpr int kAhead = 2;
+    static constexpr int kAhead = 4;
 
     explicit EffectFrameCache(const WorkPaths& paths) : paths_(paths) {}
 
@@ -40,6 +40,12 @@ public:
         }
         trim(key);
         return result;
+    }
+
+    // Starts decoding an effect's first frames, so the frame an effect
+    // starts with is ready when its time comes.
+    void prefetch(int number) {
+        for (int index = 1; index <= kAhead && index <= pe::kFrameCount; ++index) request(number, index);
     }
 
     int decodes() const { return decodes_; }
@@ -80,6 +86,41 @@ private:
     int decodes_ = 0;
 };
 
+// Blending a frame that covers much of the picture costs milliseconds on
+// the thread that renders the album; such a frame is drawn in two bands at
+// once, the lower one on a worker thread. Each band has its own painter
+// over its own rows of the picture, so the two never touch the same pixel.
+void paintInBands(QPainter& painter, const pe::EffectFrame& frame) {
+    constexpr qint64 kWorthSplitting = 200000;  // shown pixels
+    qint64 shown = 0;
+    for (const QRect& part : frame.parts) shown += qint64(part.width()) * part.height() * frame.scale * frame.scale;
+    QPaintDevice* device = painter.device();
+    if (shown < kWorthSplitting || !device || device->devType() != QInternal::Image ||
+        !painter.transform().isIdentity() || painter.hasClipping()) {
+        pe::drawEffectFrame(painter, frame);
+        return;
+    }
+    QImage& target = *static_cast<QImage*>(device);
+    if (target.height() < 2) {
+        pe::drawEffectFrame(painter, frame);
+        return;
+    }
+    // The painter detached the picture when it began, so these are the
+    // rows it paints.
+    uchar* const rows = target.bits();
+    auto band = [&](int top, int bottom) {
+        QImage view(rows + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top, target.bytesPerLine(),
+                    target.format());
+        QPainter p(&view);
+        p.translate(0, -top);
+        pe::drawEffectFrame(p, frame, QRect(0, top, target.width(), bottom - top));
+    };
+    const int middle = target.height() / 2;
+    auto lower = std::async(std::launch::async, band, middle, target.height());
+    band(0, middle);
+    lower.wait();
+}
+
 // One picture effect (`Imagem_` + row) over the 1920 x 1080 frame.
 class PictureEffectOverlay : public FrameOverlay {
 public:
@@ -93,7 +134,7 @@ public:
     }
 
     void paint(QPainter& painter) override {
-        pe::drawEffectFrame(painter, shown_);
+        paintInBands(painter, shown_);
     }
 
     void step(int albumFrame) override {
@@ -115,6 +156,8 @@ public:
             shown_ = {};
         }
     }
+
+    int number() const { return number_; }
 
     bool started() const override {
         const Table* effects = main_.findTable(pe::kEffectTable);
@@ -143,7 +186,9 @@ std::vector<std::unique_ptr<FrameOverlay>> makePictureEffectOverlays(Board& main
         // would then play from the first frame of the next album instead of
         // at its time. Every production starts with all effects waiting.
         effects->setCell(r, pe::column::kState, pe::kWaiting);
-        overlays.push_back(std::make_unique<PictureEffectOverlay>(main, r, cache));
+        auto overlay = std::make_unique<PictureEffectOverlay>(main, r, cache);
+        if (overlay->number() >= 0) cache->prefetch(overlay->number());
+        overlays.push_back(std::move(overlay));
     }
     return overlays;
 }

@@ -1,5 +1,8 @@
 #include <QImage>
 #include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "core/board.h"
@@ -213,6 +216,87 @@ TEST(PictureEffectRows, ScaledFramesCoverTheirShownArea) {
         EXPECT_EQ(canvas.pixel(inner.bottomRight()), qRgba(0, 255, 0, 255));
         EXPECT_EQ(qAlpha(canvas.pixel(f.area().right() + 2, f.area().bottom() + 2)), 0);
         EXPECT_EQ(qAlpha(canvas.pixel(f.area().left() - 2, f.area().top())), 0);
+    }
+}
+
+TEST(PictureEffectRows, DrawnPartsAreTheBlocksThatHoldOrTouchPixels) {
+    struct Case {
+        std::vector<QPoint> pixels;
+        std::vector<QRect> parts;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        // Blocks of 16 cut to the 40 x 20 picture, joined along a row.
+        {{{17, 3}, {39, 5}, {2, 19}}, {QRect(16, 0, 24, 16), QRect(0, 16, 16, 4)}},
+        // A pixel at a corner of four blocks touches all of them.
+        {{{15, 15}}, {QRect(0, 0, 32, 16), QRect(0, 16, 32, 4)}},
+        {{{20, 8}}, {QRect(16, 0, 16, 16)}},
+    };
+    for (const Case& c : cases) {
+        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (const QPoint& p : c.pixels) image.setPixel(p, qRgba(0, 0, 0, 1));
+        EXPECT_EQ(drawnParts(image, 16), c.parts) << c.pixels.size() << " pixels";
+    }
+    // A picture that is not premultiplied is taken whole.
+    QImage plain(40, 20, QImage::Format_ARGB32);
+    plain.fill(Qt::transparent);
+    EXPECT_EQ(drawnParts(plain, 16), std::vector<QRect>{plain.rect()});
+}
+
+// Drawing only the parts shows what drawing the whole frame shows, at every
+// scale: the smoothing across the edges of the parts and bands stays the same.
+TEST(PictureEffectRows, DrawingThePartsLooksLikeDrawingTheWhole) {
+    QImage stored(96, 54, QImage::Format_ARGB32_Premultiplied);
+    stored.fill(Qt::transparent);
+    {
+        QPainter p(&stored);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (const auto& [x, y, r, colour] : {std::tuple{10, 10, 6, QColor(255, 200, 0, 200)},
+                                              std::tuple{50, 30, 9, QColor(0, 120, 255, 255)},
+                                              std::tuple{90, 50, 4, QColor(255, 255, 255, 90)}}) {
+            QRadialGradient g(QPointF(x, y), r);
+            g.setColorAt(0, colour);
+            g.setColorAt(1, Qt::transparent);
+            p.setBrush(g);
+            p.drawEllipse(QPointF(x, y), r, r);
+        }
+        p.fillRect(QRect(30, 2, 1, 1), QColor(255, 0, 0));  // a single sharp pixel
+    }
+    for (int scale : {1, 2, 4}) {
+        SCOPED_TRACE(scale);
+        EffectFrame f;
+        f.image = stored;
+        f.at = QPoint(8, 4);
+        f.scale = scale;
+        f.parts = drawnParts(stored, 16);
+        ASSERT_GT(f.parts.size(), 1u);
+        const QSize canvasSize = f.area().size() + QSize(16, 8);
+        QImage parts(canvasSize, QImage::Format_RGB32), whole(canvasSize, QImage::Format_RGB32);
+        parts.fill(QColor(40, 80, 40));
+        whole.fill(QColor(40, 80, 40));
+        // The first 37 rows drawn in one call, then the rest in a second, as two
+        // bands of a picture drawn apart: together the same as one call.
+        {
+            QPainter p(&parts);
+            drawEffectFrame(p, f, QRect(0, 0, canvasSize.width(), 37));
+            drawEffectFrame(p, f, QRect(0, 37, canvasSize.width(), canvasSize.height() - 37));
+        }
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(f.area(), f.image);
+        }
+        int worst = 0;
+        for (int y = 0; y < canvasSize.height(); ++y)
+            for (int x = 0; x < canvasSize.width(); ++x) {
+                const QRgb a = parts.pixel(x, y), b = whole.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, d);
+            }
+        EXPECT_LE(worst, 1);
     }
 }
 
