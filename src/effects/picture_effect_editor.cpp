@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -325,9 +326,17 @@ void PictureEffectEditor::stepRowPreview(int row) {
             const EffectFrame f = readEffectFrame(previewFramePath(paths_, int(number), s.frame));
             if (!f.image.isNull()) {
                 const QRect area = f.area();
-                image->setPixmap(QPixmap::fromImage(
-                    f.scale == 1 ? f.image
-                                 : f.image.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+                QImage shown = f.image;
+                if (f.scale > 1) {
+                    // Magnified the way production does it, so the preview
+                    // shows the same smooth light.
+                    shown = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+                    shown.fill(Qt::transparent);
+                    QPainter p(&shown);
+                    p.translate(-area.topLeft());
+                    drawEffectFrame(p, f);
+                }
+                image->setPixmap(QPixmap::fromImage(shown));
                 image->setGeometry(area);
             }
         }
