@@ -221,18 +221,11 @@ std::vector<QRect> drawnParts(const QImage& premultiplied, int tile) {
     return parts;
 }
 
-void drawEffectFrame(QPainter& painter, const EffectFrame& frame, const QRect& within) {
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame) {
     if (frame.image.isNull()) return;
     const int s = frame.scale;
-    auto shownPart = [&](const QRect& part) {
-        const QRect shown(frame.at + part.topLeft() * s, part.size() * s);
-        return within.isNull() ? shown : shown.intersected(within);
-    };
     if (s == 1) {
-        for (const QRect& part : frame.parts) {
-            const QRect shown = shownPart(part);
-            if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), frame.image, shown.translated(-frame.at));
-        }
+        for (const QRect& part : frame.parts) painter.drawImage(frame.at + part.topLeft(), frame.image, part);
         return;
     }
     painter.save();
@@ -240,20 +233,17 @@ void drawEffectFrame(QPainter& painter, const EffectFrame& frame, const QRect& w
     if (painter.hasClipping()) {
         // The parts are clipped one by one; under a clip of the caller's
         // the frame is drawn whole instead.
-        if (!within.isNull()) painter.setClipRect(within, Qt::IntersectClip);
         painter.drawImage(frame.area(), frame.image);
         painter.restore();
         return;
     }
     for (const QRect& part : frame.parts) {
-        const QRect shown = shownPart(part);
-        if (shown.isEmpty()) continue;
         // Smooth magnification blends each shown pixel from its stored
         // neighbours; a part drawn with stored pixels to spare around it
         // and clipped to its own place shows exactly what the whole frame
         // drawn at once would there.
         const QRect source = part.adjusted(-2, -2, 2, 2).intersected(frame.image.rect());
-        painter.setClipRect(shown);
+        painter.setClipRect(QRect(frame.at + part.topLeft() * s, part.size() * s));
         painter.drawImage(QRect(frame.at + source.topLeft() * s, source.size() * s), frame.image, source);
     }
     painter.restore();

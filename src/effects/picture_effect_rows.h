@@ -129,9 +129,8 @@ EffectFrame readEffectFrame(const QString& path);
 // the image.
 std::vector<QRect> drawnParts(const QImage& premultiplied, int tile);
 
-// Draws the frame's parts over its area, or only what falls inside
-// `within` when that is given; a magnified frame is filtered smoothly and
-// looks as if it were drawn whole.
-void drawEffectFrame(QPainter& painter, const EffectFrame& frame, const QRect& within = QRect());
+// Draws the frame's parts over its area; a magnified frame is filtered
+// smoothly and looks as if it were drawn whole.
+void drawEffectFrame(QPainter& painter, const EffectFrame& frame);
 
 }  // namespace kvm::effects::picture

@@ -86,41 +86,6 @@ private:
     int decodes_ = 0;
 };
 
-// Blending a frame that covers much of the picture costs milliseconds on
-// the thread that renders the album; such a frame is drawn in two bands at
-// once, the lower one on a worker thread. Each band has its own painter
-// over its own rows of the picture, so the two never touch the same pixel.
-void paintInBands(QPainter& painter, const pe::EffectFrame& frame) {
-    constexpr qint64 kWorthSplitting = 200000;  // shown pixels
-    qint64 shown = 0;
-    for (const QRect& part : frame.parts) shown += qint64(part.width()) * part.height() * frame.scale * frame.scale;
-    QPaintDevice* device = painter.device();
-    if (shown < kWorthSplitting || !device || device->devType() != QInternal::Image ||
-        !painter.transform().isIdentity() || painter.hasClipping()) {
-        pe::drawEffectFrame(painter, frame);
-        return;
-    }
-    QImage& target = *static_cast<QImage*>(device);
-    if (target.height() < 2) {
-        pe::drawEffectFrame(painter, frame);
-        return;
-    }
-    // The painter detached the picture when it began, so these are the
-    // rows it paints.
-    uchar* const rows = target.bits();
-    auto band = [&](int top, int bottom) {
-        QImage view(rows + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top, target.bytesPerLine(),
-                    target.format());
-        QPainter p(&view);
-        p.translate(0, -top);
-        pe::drawEffectFrame(p, frame, QRect(0, top, target.width(), bottom - top));
-    };
-    const int middle = target.height() / 2;
-    auto lower = std::async(std::launch::async, band, middle, target.height());
-    band(0, middle);
-    lower.wait();
-}
-
 // One picture effect (`Imagem_` + row) over the 1920 x 1080 frame.
 class PictureEffectOverlay : public FrameOverlay {
 public:
@@ -134,7 +99,7 @@ public:
     }
 
     void paint(QPainter& painter) override {
-        paintInBands(painter, shown_);
+        pe::drawEffectFrame(painter, shown_);
     }
 
     void step(int albumFrame) override {
