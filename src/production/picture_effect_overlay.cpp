@@ -1,7 +1,9 @@
 #include <QPainter>
+#include <QThreadPool>
 #include <deque>
 #include <future>
 #include <map>
+#include <memory>
 
 #include "audio/clock_text.h"
 #include "core/board.h"
@@ -17,16 +19,17 @@ namespace pe = effects::picture;
 
 // Decoded production frames of one run, shared by every picture-effect row:
 // rows of the same effect that play together or close behind each other
-// decode each frame once. Frames are decoded a little ahead on worker
-// threads, so the PNG decoding overlaps the rendering of the frames before.
-// Decoded pictures take up to 8 MB each, so the cache keeps only the
-// most recent ones up to a budget.
+// decode each frame once. Frames are decoded a little ahead, one at a time
+// on one worker thread, so the PNG decoding overlaps the rendering of the
+// frames before without taking more than one core from the rendering and
+// the encoder. Decoded pictures take up to 8 MB each, so the cache keeps
+// only the most recent ones up to a budget.
 class EffectFrameCache {
 public:
     static constexpr qint64 kBudgetBytes = 320LL * 1024 * 1024;
     static constexpr int kAhead = 4;
 
-    explicit EffectFrameCache(const WorkPaths& paths) : paths_(paths) {}
+    explicit EffectFrameCache(const WorkPaths& paths) : paths_(paths) { decoder_.setMaxThreadCount(1); }
 
     pe::EffectFrame frame(int number, int index) {
         for (int k = 1; k <= kAhead; ++k)
@@ -57,7 +60,9 @@ private:
         const Key key{number, index};
         if (frames_.count(key)) return;
         const QString path = pe::productionFramePath(paths_, number, index);
-        frames_[key] = std::async(std::launch::async, [path] { return pe::readEffectFrame(path); }).share();
+        auto decoded = std::make_shared<std::promise<pe::EffectFrame>>();
+        frames_[key] = decoded->get_future().share();
+        decoder_.start([decoded, path] { decoded->set_value(pe::readEffectFrame(path)); });
         order_.push_back(key);
         ++decodes_;
     }
@@ -84,6 +89,9 @@ private:
     std::deque<Key> order_;
     qint64 bytes_ = 0;
     int decodes_ = 0;
+    // Last, so that it is destroyed first: its destructor waits for the
+    // decoding still under way.
+    QThreadPool decoder_;
 };
 
 // One picture effect (`Imagem_` + row) over the 1920 x 1080 frame.
