@@ -16,54 +16,6 @@ namespace kvm {
 
 namespace {
 
-// The middle colour of every video frame of a file, in order.
-std::vector<QColor> frameColours(const std::string& path) {
-    std::vector<QColor> colours;
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return colours;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(in, [](AVFormatContext* f) {
-        avformat_close_input(&f);
-    });
-    if (avformat_find_stream_info(in, nullptr) < 0) return colours;
-    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) return colours;
-    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) >= 0) {
-            // The middle of the picture rather than the lower quarter.
-            const int y = frame->height / 2;
-            const int cy = y / 2, x = frame->width / 2, cx = x / 2;
-            double Y = frame->data[0][y * frame->linesize[0] + x];
-            double U = frame->data[1][cy * frame->linesize[1] + cx] - 128.0;
-            double V = frame->data[2][cy * frame->linesize[2] + cx] - 128.0;
-            Y = (Y - 16) * 255.0 / 219.0;
-            U *= 255.0 / 224.0;
-            V *= 255.0 / 224.0;
-            auto clamp = [](double v) { return std::max(0, std::min(255, int(std::lround(v)))); };
-            colours.push_back(QColor(clamp(Y + 1.402 * V), clamp(Y - 0.344136 * U - 0.714136 * V), clamp(Y + 1.772 * U)));
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(in, packet) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(ctx, packet);
-            receive();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(ctx, nullptr);
-    receive();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-    return colours;
-}
-
 bool near(QColor a, QColor b, int tolerance = 30) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
@@ -144,7 +96,11 @@ TEST_F(BatchDelete, DvdAfterDeletingRowsTwoAndFiveShowsNoneOfThem) {
     }
     EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_7")));
 
-    const std::vector<QColor> frames = frameColours(out.toStdString());
+    // The middle colour of every video frame, in order.
+    std::vector<QColor> frames;
+    test::forEachVideoFrame(out.toStdString(), [&](const AVFrame* f) {
+        frames.push_back(test::colourAt(f, f->width / 2, f->height / 2));
+    });
     EXPECT_EQ(frames.size(), 1u + 6 * 100 + 99);  // opening, six templates, the ending
     auto framesNear = [&](QColor c) {
         int n = 0;

@@ -7,14 +7,9 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
-
 #include "core/work_paths.h"
 #include "effects/picture_effect_rows.h"
+#include "mcl/mcl_test_media.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
 #include "test_support.h"
@@ -24,52 +19,6 @@ namespace kvm {
 namespace pe = effects::picture;
 
 namespace {
-
-// The colour at one spot of every video frame of a file, in decoding order.
-std::vector<QColor> coloursAt(const std::string& path, QPoint at) {
-    std::vector<QColor> colours;
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return colours;
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> inGuard(in, [](AVFormatContext* f) {
-        avformat_close_input(&f);
-    });
-    if (avformat_find_stream_info(in, nullptr) < 0) return colours;
-    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (stream < 0) return colours;
-    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
-    avcodec_open2(ctx, codec, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = nullptr;
-    auto receive = [&] {
-        while (avcodec_receive_frame(ctx, frame) >= 0) {
-            QImage rgb(frame->width, frame->height, QImage::Format_RGB888);
-            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-            uint8_t* planes[1] = {rgb.bits()};
-            const int strides[1] = {int(rgb.bytesPerLine())};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-            colours.push_back(rgb.pixelColor(at));
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(in, packet) >= 0) {
-        if (packet->stream_index == stream) {
-            avcodec_send_packet(ctx, packet);
-            receive();
-        }
-        av_packet_unref(packet);
-    }
-    avcodec_send_packet(ctx, nullptr);
-    receive();
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-    return colours;
-}
 
 bool magenta(const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() > 180; }
 
@@ -137,8 +86,8 @@ TEST_F(BatchPictureEffect, DvdShowsTheEffectFromItsStartTimeOn) {
     const QString out = pf.path(QStringLiteral("album.mpg"));
     const Run r = batch({"--picture-effect", "画面特效1@00:04", "--kind", "DVD", "--out", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const std::vector<QColor> inside = coloursAt(out.toStdString(), QPoint(400, 350));
-    const std::vector<QColor> outside = coloursAt(out.toStdString(), QPoint(100, 350));
+    const std::vector<QColor> inside = test::coloursAt(out.toStdString(), QPoint(400, 350));
+    const std::vector<QColor> outside = test::coloursAt(out.toStdString(), QPoint(100, 350));
     ASSERT_EQ(inside.size(), 200u);
     ASSERT_EQ(outside.size(), 200u);
     // Frame i (from 0) is the picture composed after i album frames; the

@@ -7,12 +7,15 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -71,10 +74,9 @@ struct MediaInfo {
     double audioSeconds() const { return sampleRate ? double(audioSamples) / sampleRate : 0.0; }
 };
 
-namespace detail {
-inline QColor middleColour(const AVFrame* f) {
-    // Works for the YUV and RGB layouts the outputs use.
-    const int x = f->width / 2, y = f->height * 3 / 4;
+// The colour of pixel (x, y) of a decoded frame; works for the YUV and RGB
+// layouts the outputs use.
+inline QColor colourAt(const AVFrame* f, int x, int y) {
     const AVPixelFormat fmt = AVPixelFormat(f->format);
     if (fmt == AV_PIX_FMT_BGR24 || fmt == AV_PIX_FMT_BGRA || fmt == AV_PIX_FMT_RGB24 || fmt == AV_PIX_FMT_BGR0) {
         const int bpp = (fmt == AV_PIX_FMT_BGRA || fmt == AV_PIX_FMT_BGR0) ? 4 : 3;
@@ -101,7 +103,55 @@ inline QColor middleColour(const AVFrame* f) {
     auto clamp = [](double v) { return std::max(0, std::min(255, int(std::lround(v)))); };
     return QColor(clamp(Y + 1.402 * V), clamp(Y - 0.344136 * U - 0.714136 * V), clamp(Y + 1.772 * U));
 }
+
+namespace detail {
+inline QColor middleColour(const AVFrame* f) { return colourAt(f, f->width / 2, f->height * 3 / 4); }
 }  // namespace detail
+
+// Hands every video frame of the file to `each`, in decoding order; false
+// when the file has no video that opens.
+inline bool forEachVideoFrame(const std::string& path, const std::function<void(const AVFrame*)>& each) {
+    AVFormatContext* in = nullptr;
+    if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return false;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> inGuard(in, [](AVFormatContext* f) {
+        avformat_close_input(&f);
+    });
+    if (avformat_find_stream_info(in, nullptr) < 0) return false;
+    const int stream = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream < 0) return false;
+    const AVCodec* codec = avcodec_find_decoder(in->streams[stream]->codecpar->codec_id);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(ctx, in->streams[stream]->codecpar);
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return false;
+    }
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) >= 0) {
+            each(frame);
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(in, packet) >= 0) {
+        if (packet->stream_index == stream && avcodec_send_packet(ctx, packet) >= 0) receive();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&ctx);
+    return true;
+}
+
+// The colour at one spot of every video frame of the file, in order.
+inline std::vector<QColor> coloursAt(const std::string& path, QPoint at) {
+    std::vector<QColor> colours;
+    forEachVideoFrame(path, [&](const AVFrame* f) { colours.push_back(colourAt(f, at.x(), at.y())); });
+    return colours;
+}
 
 // Decodes every packet of the file.
 inline MediaInfo probeMedia(const std::string& path) {
