@@ -1,8 +1,8 @@
 #include <QDir>
 #include <QImageReader>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "batch/batch_run.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "templates/layered_package.h"
@@ -38,9 +38,7 @@ protected:
         }
     }
 
-    struct Run {
-        int code = -1;
-        QString out, err;
+    struct Run : test::BatchRun {
         // Cell of the printed photo table (row from 1).
         QString cell(int row, int column) const {
             const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -52,17 +50,7 @@ protected:
                          "--photos"};
         args << photoFiles;
         for (const QString& c : crops) args << "--crop" << c;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), args);
-        Run r;
-        if (!p.waitForFinished(60000)) return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return Run{test::runBatch(args, runtime, 60000)};
     }
     QImage slotPicture(const Run& r, int row) {
         QImageReader reader(pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/%2.rar")

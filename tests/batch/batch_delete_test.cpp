@@ -1,8 +1,8 @@
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "mcl/mcl_test_media.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
@@ -40,9 +40,7 @@ protected:
                             test::makeJpeg({800, 600}, test::JpegKind::Baseline, 1, colours[i], colours[i]));
         }
     }
-    struct Run {
-        int code = -1;
-        QString out, err;
+    struct Run : test::BatchRun {
         QStringList rows() const {
             QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!lines.isEmpty()) lines.removeFirst();  // the header line
@@ -51,17 +49,9 @@ protected:
         QString cell(int row, int column) const { return rows().value(row).split(QLatin1Char('\t')).value(column); }
     };
     Run batch(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-                QStringList{"--program-folder", pf.path(), "--seed", "3", "--photos"} + photoFiles + args);
-        Run r;
-        if (!p.waitForFinished(300000)) return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        Run r{test::runBatch(QStringList{"--program-folder", pf.path(), "--seed", "3", "--photos"} + photoFiles + args,
+                             pf.path(QStringLiteral("runtime")))};
+        r.out = r.out.trimmed();
         return r;
     }
     void writeTwoSlotLibrary() {

@@ -1,7 +1,7 @@
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "batch/batch_run.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
 #include "mcl/mcl_test_media.h"
@@ -20,22 +20,11 @@ protected:
         test::writeFile(photo, test::makeJpeg({1600, 900}));
         QDir().mkpath(pf.path(QStringLiteral("runtime")));
     }
-    struct Run {
-        int code = -1;
-        QString out, err;
-    };
+    using Run = test::BatchRun;
     Run batch(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-                QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + args);
-        Run r;
-        if (!p.waitForFinished(300000)) return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        Run r = test::runBatch(QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + args,
+                               pf.path(QStringLiteral("runtime")));
+        r.out = r.out.trimmed();
         return r;
     }
 };

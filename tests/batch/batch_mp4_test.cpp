@@ -1,7 +1,7 @@
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "batch/batch_run.h"
 #include "mcl/mcl_mp4_probe.h"
 #include "mcl/mcl_test_media.h"
 #include "photos/photo_fixtures.h"
@@ -22,18 +22,15 @@ TEST(BatchMp4, NtscAlbumWithMusicIsH264HighAndAacCutToThePictures) {
     const QString out = pf.path(QStringLiteral("out/album"));
     QDir().mkpath(pf.path(QStringLiteral("out")));
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-            {"--program-folder", pf.path(), "--seed", "1", "--photos", photo, "--music", QString::fromStdString(song),
-             "--kind", "MP4", "--system", "NTSC", "--quality", "yiban_huazhi", "--size", "1280x720", "--out", out});
-    ASSERT_TRUE(p.waitForFinished(300000));
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    const test::BatchRun r = test::runBatch(
+        {"--program-folder", pf.path(), "--seed", "1", "--photos", photo, "--music", QString::fromStdString(song),
+         "--kind", "MP4", "--system", "NTSC", "--quality", "yiban_huazhi", "--size", "1280x720", "--out", out},
+        pf.path(QStringLiteral("runtime")));
+    ASSERT_NE(r.code, -1) << "the batch tool did not finish";
+    const QString& err = r.err;
+    ASSERT_EQ(r.code, 0) << err.toStdString();
     const QString file = out + QStringLiteral(".mp4");
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QDir::toNativeSeparators(file));
+    EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(file));
     EXPECT_TRUE(err.contains(QStringLiteral("encoding MP4 at 1280x720"))) << err.toStdString();
 
     const test::MediaInfo m = test::probeMedia(file.toStdString());

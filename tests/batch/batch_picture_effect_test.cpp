@@ -1,12 +1,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "core/work_paths.h"
 #include "effects/picture_effect_rows.h"
 #include "mcl/mcl_test_media.h"
@@ -45,22 +45,11 @@ protected:
             ASSERT_TRUE(block.save(pe::previewFramePath(WorkPaths(pf.path()), 0, n)));
         }
     }
-    struct Run {
-        int code = -1;
-        QString out, err;
-    };
+    using Run = test::BatchRun;
     Run batch(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-                QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + args);
-        Run r;
-        if (!p.waitForFinished(300000)) return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        Run r = test::runBatch(QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + args,
+                               pf.path(QStringLiteral("runtime")));
+        r.out = r.out.trimmed();
         return r;
     }
 };

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -9,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "batch/batch_run.h"
 #include "batch/batch_text_effects.h"
 #include "core/board.h"
 #include "effects/text_effect_rows.h"
@@ -191,15 +191,10 @@ std::vector<BandChange> bandChanges(const std::string& plain, const std::string&
 }
 
 int runBatch(const test::ProgramFolder& pf, const QString& photo, const QStringList& more, QString* err) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), pf.path(QStringLiteral("runtime")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"),
-            QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + more);
-    if (!p.waitForFinished(300000)) return -1;
-    *err = QString::fromUtf8(p.readAllStandardError());
-    return p.exitCode();
+    const test::BatchRun r = test::runBatch(
+        QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo} + more, pf.path(QStringLiteral("runtime")));
+    *err = r.err;
+    return r.code;
 }
 
 }  // namespace

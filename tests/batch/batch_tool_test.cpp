@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "batch/batch_run.h"
 #include "core/single_instance.h"
 #include "photos/photo_columns.h"
 #include "photos/photo_fixtures.h"
@@ -34,22 +35,9 @@ protected:
         pf.write(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar"), package::wrap("{}", 23));
     }
 
-    struct Run {
-        int code = -1;
-        QString out, err;
-    };
+    using Run = test::BatchRun;
     Run batch(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), QStringList{"--program-folder", pf.path()} + args);
-        Run r;
-        if (!p.waitForFinished(60000)) return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return test::runBatch(QStringList{"--program-folder", pf.path()} + args, runtime, 60000);
     }
     QString photo(const QString& name, QSize size) {
         const QString path = pf.path(QStringLiteral("in/") + name);

@@ -1,27 +1,15 @@
-#include <QProcess>
 #include <gtest/gtest.h>
 
+#include "batch/batch_run.h"
 #include "test_support.h"
 
 namespace kvm {
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
+using Outcome = test::BatchRun;
 
-Outcome batch(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), args);
-    Outcome r;
-    if (!p.waitForFinished(30000)) return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+Outcome batch(const QStringList& args) { return test::runBatch(args, QString(), 30000); }
 
 }  // namespace
 
