@@ -1,5 +1,10 @@
 #pragma once
 
+namespace kvm {
+class Board;
+class WorkPaths;
+}  // namespace kvm
+
 namespace kvm::test {
 
 class ProgramFolder;
@@ -7,5 +12,10 @@ class ProgramFolder;
 // A program folder with one shortened whole-frame template of the shipped
 // catalogue (100 frames), the ending template and an opening picture.
 void writeSmallAlbumContent(const ProgramFolder& pf);
+
+// That content, the main and add-photos boards defined, the template
+// library loaded and one blue 1600 x 900 photo imported: the album most
+// production tests start from. `paths` must work on `main`.
+void makeOnePhotoAlbum(const ProgramFolder& pf, Board& main, Board& window, const WorkPaths& paths);
 
 }  // namespace kvm::test

@@ -277,14 +277,7 @@ TEST_F(LyricOverlayTest, FilesThatCannotBeOpenedAreNamedAndTheirSongsPlayWithout
 TEST_F(LyricOverlayTest, RenderedFramesCarryTheLine) {
     Board window{QStringLiteral("TMainForm")};
     WorkPaths paths{pf.path(), &main};
-    defineMainBoard(main);
-    defineAddPhotosBoard(window);
-    test::writeSmallAlbumContent(pf);
-    library::load(main, paths);
-    const QString photo = pf.path("in/0.jpg");
-    test::writeFile(photo, test::makeJpeg({1600, 900}, test::JpegKind::Baseline, 1, Qt::blue, Qt::blue));
-    RandomDraws draws(1);
-    photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run({photo});
+    test::makeOnePhotoAlbum(pf, main, window, paths);
     addSong(60, "a");
     addLyric("a.lrc", "[00:01.00]甜蜜蜜 - 我的电子相册\n", "a");
 

@@ -52,14 +52,7 @@ protected:
     WorkPaths paths{pf.path(), &main};
 
     void SetUp() override {
-        defineMainBoard(main);
-        defineAddPhotosBoard(window);
-        test::writeSmallAlbumContent(pf);
-        library::load(main, paths);
-        const QString photo = pf.path(QStringLiteral("in/0.jpg"));
-        test::writeFile(photo, test::makeJpeg({1600, 900}, test::JpegKind::Baseline, 1, Qt::blue, Qt::blue));
-        RandomDraws draws(1);
-        photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run({photo});
+        test::makeOnePhotoAlbum(pf, main, window, paths);
     }
     void schedule(int minute, int second, int number) {
         pe::PictureEffectInput in;

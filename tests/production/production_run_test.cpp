@@ -53,14 +53,7 @@ protected:
     WorkPaths paths{pf.path(), &main};
 
     void SetUp() override {
-        defineMainBoard(main);
-        defineAddPhotosBoard(window);
-        test::writeSmallAlbumContent(pf);
-        library::load(main, paths);
-        const QString photo = pf.path(QStringLiteral("in/0.jpg"));
-        test::writeFile(photo, test::makeJpeg({1600, 900}, test::JpegKind::Baseline, 1, Qt::blue, Qt::blue));
-        RandomDraws draws(1);
-        photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run({photo});
+        test::makeOnePhotoAlbum(pf, main, window, paths);
         ASSERT_EQ(main.table(QStringLiteral("ListView_daoruxiangpian")).count(), 1);
     }
     static ConversionSettings dvd() {

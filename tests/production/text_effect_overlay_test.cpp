@@ -116,14 +116,7 @@ TEST(TextEffectOverlay, HandOverPictureHasNoCaptionAndTheNextFrameHasIt) {
     Board window{QStringLiteral("TMainForm")};
     Board production{QStringLiteral("TfrmMain")};
     WorkPaths paths{pf.path(), &main};
-    defineMainBoard(main);
-    defineAddPhotosBoard(window);
-    test::writeSmallAlbumContent(pf);
-    library::load(main, paths);
-    const QString photo = pf.path(QStringLiteral("in/0.jpg"));
-    test::writeFile(photo, test::makeJpeg({1600, 900}, test::JpegKind::Baseline, 1, Qt::blue, Qt::blue));
-    RandomDraws draws(1);
-    photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run({photo});
+    test::makeOnePhotoAlbum(pf, main, window, paths);
 
     // 20 pixels a frame from 00:01 (frame 25): in the middle of the frame
     // when the template ends at frame 100.
