@@ -15,11 +15,11 @@
 #include <ctime>
 
 #include "../tests/audio/tone_mp3.h"
-#include "audio/audio_player.h"
-#include "audio/audio_preview_window.h"
-#include "audio/lrc_reader.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "player/audio_player.h"
+#include "player/audio_preview_window.h"
+#include "lyrics/lrc_reader.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "core/board.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "audio/lrc_reader.h"
+#include "lyrics/lrc_reader.h"
 
 namespace {
 

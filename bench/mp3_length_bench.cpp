@@ -10,8 +10,8 @@
 #include <set>
 
 #include "../tests/audio/tone_mp3.h"
-#include "audio/media_rows.h"
-#include "audio/mp3_length.h"
+#include "album/media_rows.h"
+#include "media/mp3_length.h"
 
 namespace {
 

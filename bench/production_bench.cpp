@@ -19,9 +19,9 @@
 // other's peak: the memory a production needs should not grow with the
 // album's length.
 
-#include "audio/karaoke_rows.h"
-#include "audio/lyric_import.h"
-#include "audio/music_import.h"
+#include "album/karaoke_rows.h"
+#include "media/lyric_import.h"
+#include "media/music_import.h"
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/single_instance.h"
@@ -29,13 +29,13 @@
 #include "core/working_tree.h"
 #include "mcl/mcl.h"
 #include "mcl/mcl_profile.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_import.h"
 #include "production/conversion_run.h"
 #include "production/lyric_overlays.h"
 #include "production/make_output.h"
 #include "production/production_run.h"
-#include "shell/fonts.h"
+#include "ui/fonts.h"
 #include "templates/draw_source.h"
 #include "templates/template_library.h"
 

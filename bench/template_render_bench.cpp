@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "catalogue.h"
-#include "production/lottie_json.h"
-#include "production/template_player.h"
+#include "templates/lottie_json.h"
+#include "templates/template_player.h"
 #include "sample_pictures.h"
 
 int main(int argc, char** argv) {

@@ -25,7 +25,7 @@
 #include "core/work_paths.h"
 #include "panels/media_area.h"
 #include "panels/media_tile.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 
 using namespace kvm;
 

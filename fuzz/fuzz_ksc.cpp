@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/ksc_reader.h"
+#include "lyrics/ksc_reader.h"
 #include "core/text_decoding.h"
 
 using namespace kvm::audio;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "production/lottie_movie.h"
+#include "templates/lottie_movie.h"
 
 using namespace kvm;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audio/lrc_reader.h"
+#include "lyrics/lrc_reader.h"
 #include "core/board.h"
 #include "core/text_decoding.h"
 

@@ -6,7 +6,7 @@
 #include "core/board.h"
 #include "photos/chosen_crop.h"
 #include "photos/crop_frame.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_deletion.h"
 
 namespace kvm::batch {

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "core/board.h"
-#include "audio/karaoke_rows.h"
-#include "audio/ksc_reader.h"
-#include "audio/lrc_reader.h"
-#include "photos/photo_columns.h"
+#include "album/karaoke_rows.h"
+#include "lyrics/ksc_reader.h"
+#include "lyrics/lrc_reader.h"
+#include "album/photo_columns.h"
 
 namespace kvm::batch {
 

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 #include "panels/row_drag_list.h"
-#include "panels/row_reorder.h"
-#include "panels/table_model.h"
+#include "album/row_reorder.h"
+#include "ui/table_model.h"
 
 namespace kvm::effects::picture {
 

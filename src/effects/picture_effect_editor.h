@@ -6,7 +6,7 @@
 
 #include "core/work_paths.h"
 #include "effects/picture_effect_rows.h"
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QComboBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 #include "core/board.h"
 #include "core/work_paths.h"
 #include "effects/effect_frame_format.h"

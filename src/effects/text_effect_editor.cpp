@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "audio/clock_text.h"
-#include "audio/named_colours.h"
-#include "audio/text_label.h"
+#include "album/clock_text.h"
+#include "drawing/named_colours.h"
+#include "drawing/text_label.h"
 #include "effects/text_motion.h"
 #include "panels/row_drag_list.h"
-#include "panels/row_reorder.h"
-#include "panels/table_model.h"
+#include "album/row_reorder.h"
+#include "ui/table_model.h"
 
 namespace kvm::effects {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/text_effect_rows.h"
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "effects/text_effect_rows.h"
 
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 #include "core/board.h"
 #include "effects/text_motion.h"
 

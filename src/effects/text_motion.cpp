@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 #include "core/board.h"
 #include "effects/text_effect_rows.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "audio/binding.h"
+#include "album/binding.h"
 
 namespace kvm::panels {
 

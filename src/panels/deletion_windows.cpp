@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "panels/table_model.h"
-#include "photos/photo_columns.h"
+#include "ui/table_model.h"
+#include "album/photo_columns.h"
 
 namespace kvm {
 

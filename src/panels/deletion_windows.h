@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QLabel;
 class QPushButton;

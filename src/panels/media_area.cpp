@@ -13,9 +13,9 @@
 #include "panels/media_tile.h"
 #include "panels/row_drag_list.h"
 #include "panels/scroll_piece.h"
-#include "panels/table_model.h"
+#include "ui/table_model.h"
 #include "panels/tile_swap.h"
-#include "shell/skin_palette.h"
+#include "ui/skin_palette.h"
 
 namespace kvm::panels {
 

@@ -8,8 +8,8 @@
 
 #include "core/board.h"
 #include "panels/drag_strip.h"
-#include "panels/row_reorder.h"
-#include "panels/table_model.h"
+#include "album/row_reorder.h"
+#include "ui/table_model.h"
 
 namespace kvm::panels {
 

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "panels/media_area.h"
-#include "shell/skin_palette.h"
+#include "ui/skin_palette.h"
 
 namespace kvm::panels {
 

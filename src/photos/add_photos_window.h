@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 #include "photos/photo_import.h"
 
 class QProgressBar;

@@ -11,7 +11,7 @@
 #include "core/work_paths.h"
 #include "photos/crop_frame.h"
 #include "photos/jpeg_photo.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_import.h"
 
 namespace kvm::photos {

@@ -13,7 +13,7 @@
 #include "core/board.h"
 #include "photos/chosen_crop.h"
 #include "photos/jpeg_photo.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 
 namespace kvm::photos {
 

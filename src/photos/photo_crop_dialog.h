@@ -8,7 +8,7 @@
 
 #include "photos/crop_geometry.h"
 #include "photos/crop_frame.h"
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QLabel;
 class QPushButton;

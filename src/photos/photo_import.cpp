@@ -16,7 +16,7 @@
 #include "core/work_paths.h"
 #include "photos/image_processor.h"
 #include "photos/jpeg_photo.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "templates/layered_package.h"
 #include "templates/matching.h"
 

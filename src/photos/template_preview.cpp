@@ -13,7 +13,7 @@
 #include "core/board.h"
 #include "core/folder_ops.h"
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "templates/layered_package.h"
 
 namespace kvm::photos::preview {

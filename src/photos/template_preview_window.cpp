@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
-#include "production/lottie_movie.h"
-#include "production/template_player.h"
+#include "album/photo_columns.h"
+#include "templates/lottie_movie.h"
+#include "templates/template_player.h"
 
 namespace kvm {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 #include "photos/template_preview.h"
 
 class QLabel;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
 
 namespace kvm {
 

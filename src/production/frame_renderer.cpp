@@ -9,10 +9,10 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
-#include "audio/clock_text.h"
+#include "album/photo_columns.h"
+#include "album/clock_text.h"
 #include "production/production_table.h"
-#include "production/template_player.h"
+#include "templates/template_player.h"
 #include "templates/layered_package.h"
 
 namespace kvm {

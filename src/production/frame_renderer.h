@@ -7,7 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
+#include "drawing/frame_size.h"
 
 namespace kvm {
 
@@ -20,8 +21,8 @@ class WorkPaths;
 // encoder reads next; hands each template's last picture to the next one.
 class FrameRenderer {
 public:
-    static constexpr int kWidth = 1920;
-    static constexpr int kHeight = 1080;
+    static constexpr int kWidth = kFrameWidth;
+    static constexpr int kHeight = kFrameHeight;
     // Frames the ending template gets after the slot templates, beside the
     // opening default picture.
     static constexpr int kExtraFrames = 100;

@@ -1,11 +1,11 @@
 #include "production/lyric_overlays.h"
 
 #include "core/board.h"
-#include "audio/lyric_look.h"
-#include "audio/lyric_type.h"
+#include "lyrics/lyric_look.h"
+#include "album/lyric_type.h"
 #include "production/frame_renderer.h"
-#include "production/karaoke_overlay.h"
-#include "production/lyric_overlay.h"
+#include "lyrics/karaoke_overlay.h"
+#include "lyrics/lyric_overlay.h"
 
 namespace kvm {
 

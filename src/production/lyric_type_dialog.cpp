@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "audio/lyric_type.h"
+#include "album/lyric_type.h"
 
 namespace kvm {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QRadioButton;
 

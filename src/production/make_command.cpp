@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "audio/karaoke_rows.h"
-#include "audio/lyric_type.h"
+#include "album/karaoke_rows.h"
+#include "album/lyric_type.h"
 #include "core/board.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "production/conversion_run.h"
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
 #include "production/album_overlays.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"

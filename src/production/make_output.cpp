@@ -7,7 +7,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 
 namespace kvm {
 

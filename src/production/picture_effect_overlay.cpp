@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 #include "core/board.h"
 #include "core/work_paths.h"
 #include "effects/picture_effect_rows.h"

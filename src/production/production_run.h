@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "production/conversion_run.h"
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
 
 namespace kvm {
 

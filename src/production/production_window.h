@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 #include "production/conversion_run.h"
 #include "production/production_run.h"
 

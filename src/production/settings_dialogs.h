@@ -2,7 +2,7 @@
 
 #include <QSize>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QButtonGroup;
 class QComboBox;

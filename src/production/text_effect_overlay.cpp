@@ -4,9 +4,9 @@
 #include <QStaticText>
 #include <optional>
 
-#include "audio/clock_text.h"
-#include "audio/named_colours.h"
-#include "audio/text_label.h"
+#include "album/clock_text.h"
+#include "drawing/named_colours.h"
+#include "drawing/text_label.h"
 #include "core/board.h"
 #include "effects/text_effect_rows.h"
 #include "effects/text_motion.h"

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "audio/audio_preview_window.h"
+#include "player/audio_preview_window.h"
 #include "shell/app_windows.h"
 #include "shell/command_ids.h"
 #include "shell/feature_attach.h"

@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "audio/karaoke_pairing.h"
-#include "audio/karaoke_window.h"
+#include "karaoke/karaoke_pairing.h"
+#include "karaoke/karaoke_window.h"
 #include "shell/app_windows.h"
 #include "shell/command_ids.h"
 #include "shell/feature_attach.h"

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "audio/lyric_maker_dialog.h"
+#include "karaoke/lyric_maker_dialog.h"
 #include "shell/app_windows.h"
 #include "shell/command_ids.h"
 #include "shell/feature_attach.h"

@@ -2,15 +2,15 @@
 #include <QLabel>
 #include <QRadioButton>
 
-#include "audio/binding.h"
-#include "audio/media_deletion.h"
-#include "audio/media_export.h"
-#include "audio/media_lists.h"
+#include "album/binding.h"
+#include "media/media_deletion.h"
+#include "media/media_export.h"
+#include "album/media_lists.h"
 #include "core/board.h"
 #include "panels/deletion_windows.h"
 #include "panels/media_area.h"
 #include "panels/row_drag_list.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_deletion.h"
 #include "photos/photo_import.h"
 #include "production/settings_dialogs.h"
@@ -18,7 +18,7 @@
 #include "shell/command_ids.h"
 #include "shell/feature_attach.h"
 #include "shell/main_window.h"
-#include "shell/open_files_dialog.h"
+#include "ui/open_files_dialog.h"
 
 namespace kvm {
 

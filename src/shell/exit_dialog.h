@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "shell/skin_dialog.h"
+#include "ui/skin_dialog.h"
 
 class QLabel;
 

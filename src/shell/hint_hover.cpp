@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "shell/hint_window.h"
+#include "shell/item_hint_windows.h"
 
 namespace kvm {
 

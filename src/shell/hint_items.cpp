@@ -1,8 +1,8 @@
 #include "shell/hint_items.h"
 
-#include "audio/media_lists.h"
+#include "album/media_lists.h"
 #include "core/board.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 
 namespace kvm {
 

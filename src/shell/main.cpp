@@ -4,8 +4,8 @@
 
 #include "mcl/mcl.h"
 #include "shell/app_windows.h"
-#include "shell/dialog_language.h"
-#include "shell/fonts.h"
+#include "ui/dialog_language.h"
+#include "ui/fonts.h"
 #include "shell/main_window.h"
 #include "core/single_instance.h"
 

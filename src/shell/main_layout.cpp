@@ -163,17 +163,4 @@ MainLayout layoutMainWindow(const MainLayoutInput& in) {
     return out;
 }
 
-DialogFrame layoutDialogFrame(const DialogFrameInput& in) {
-    DialogFrame f;
-    // The caption is a free-sized label; the band it may use runs from its
-    // origin to the same margin on the right, one 12-pixel line high.
-    f.title = span(10, 10, in.width - 20, 12);
-    f.left = QRect(0, 0, in.leftWidth, in.titleHeight);
-    f.right = QRect(in.width - in.rightWidth, 0, in.rightWidth, in.titleHeight);
-    f.middle = span(rightEdge(f.left), 0, f.right.x() - rightEdge(f.left), f.left.height());
-    f.bottom = QRect(0, in.height - in.bottomHeight, in.width, in.bottomHeight);
-    f.closeHot = f.right;
-    return f;
-}
-
 }  // namespace kvm

@@ -7,8 +7,7 @@
 
 namespace kvm {
 
-// Geometry of the main window and of the dialog frames as pure functions of
-// numbers, so every rule can be checked with a table of cases.
+// Geometry of the main window as pure functions of numbers, so every rule can be checked with a table of cases.
 
 enum class LayoutMode { Start, FullScreen, Restore };
 
@@ -60,20 +59,5 @@ struct MainLayout {
 };
 
 MainLayout layoutMainWindow(const MainLayoutInput& in);
-
-// The frame every dialog draws around itself.
-struct DialogFrameInput {
-    int width = 0, height = 0;       // dialog size
-    int leftWidth = 170, titleHeight = 37;
-    int rightWidth = 42;
-    int bottomHeight = 5;
-};
-
-struct DialogFrame {
-    QRect title;       // title text band: (10, 10), dialog width - 20 wide, 12 high (the font's pixel size)
-    QRect left, middle, right, bottom, closeHot;
-};
-
-DialogFrame layoutDialogFrame(const DialogFrameInput& in);
 
 }  // namespace kvm

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "core/board.h"
-#include "shell/dialog_language.h"
-#include "shell/hint_window.h"
+#include "ui/dialog_language.h"
+#include "shell/item_hint_windows.h"
 #include "shell/main_layout.h"
 #include "core/work_paths.h"
 #include "photos/crop_geometry.h"

@@ -4,19 +4,19 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "audio/binding.h"
-#include "audio/media_export.h"
-#include "audio/media_lists.h"
+#include "album/binding.h"
+#include "media/media_export.h"
+#include "album/media_lists.h"
 #include "core/board.h"
 #include "panels/media_area.h"
-#include "panels/media_renumber.h"
+#include "photos/media_renumber.h"
 #include "panels/preview_picture.h"
 #include "panels/row_drag_list.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_import.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
+#include "ui/message_box.h"
 
 namespace kvm {
 

@@ -7,7 +7,7 @@
 #include "core/board.h"
 #include "core/folder_ops.h"
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/fonts.h"
+#include "ui/fonts.h"
 #include "uninstaller/program_icon.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/termination.h"

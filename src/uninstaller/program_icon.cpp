@@ -3,7 +3,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
-#include "shell/skin_palette.h"
+#include "ui/skin_palette.h"
 #include "uninstaller/removal.h"
 
 namespace kvm::uninstall {

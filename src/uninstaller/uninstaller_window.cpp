@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "shell/skin_palette.h"
+#include "ui/skin_palette.h"
 
 namespace kvm::uninstall {
 

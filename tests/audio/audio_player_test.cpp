@@ -1,4 +1,4 @@
-#include "audio/audio_player.h"
+#include "player/audio_player.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/mp3_length.h"
+#include "media/mp3_length.h"
 #include "test_support.h"
 #include "tone_mp3.h"
 

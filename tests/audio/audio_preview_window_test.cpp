@@ -1,4 +1,4 @@
-#include "audio/audio_preview_window.h"
+#include "player/audio_preview_window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "audio/lrc_reader.h"
-#include "audio/lyric_look.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "lyrics/lrc_reader.h"
+#include "lyrics/lyric_look.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "core/board.h"
 #include "test_support.h"
 #include "tone_mp3.h"

@@ -3,8 +3,8 @@
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
-#include "audio/binding.h"
-#include "audio/binding_windows.h"
+#include "album/binding.h"
+#include "media/binding_windows.h"
 #include "core/board.h"
 #include "core/main_board.h"
 

@@ -1,4 +1,4 @@
-#include "audio/binding.h"
+#include "album/binding.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 #include "core/board.h"
 #include "core/main_board.h"
-#include "audio/binding_windows.h"
+#include "media/binding_windows.h"
 #include "shell/hint_items.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "test_support.h"
 
 namespace kvm::audio {

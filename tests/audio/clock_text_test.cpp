@@ -1,4 +1,4 @@
-#include "audio/clock_text.h"
+#include "album/clock_text.h"
 
 #include <gtest/gtest.h>
 

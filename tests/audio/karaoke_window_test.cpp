@@ -1,4 +1,4 @@
-#include "audio/karaoke_window.h"
+#include "karaoke/karaoke_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "audio/karaoke_look.h"
-#include "audio/karaoke_pairing.h"
-#include "audio/karaoke_rows.h"
-#include "audio/karaoke_settings_dialog.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "lyrics/karaoke_look.h"
+#include "karaoke/karaoke_pairing.h"
+#include "album/karaoke_rows.h"
+#include "lyrics/karaoke_settings_dialog.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/work_paths.h"
 #include "shell/app_windows.h"
 #include "shell/command_ids.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
+#include "ui/message_box.h"
 #include "test_support.h"
 #include "tone_mp3.h"
 

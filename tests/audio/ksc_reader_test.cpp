@@ -1,13 +1,13 @@
-#include "audio/ksc_reader.h"
+#include "lyrics/ksc_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringEncoder>
 
 #include "core/board.h"
-#include "audio/chinese_script.h"
-#include "audio/ksc_tables.h"
-#include "audio/lrc_reader.h"
+#include "lyrics/chinese_script.h"
+#include "lyrics/ksc_tables.h"
+#include "lyrics/lrc_reader.h"
 #include "test_support.h"
 
 namespace kvm::audio {

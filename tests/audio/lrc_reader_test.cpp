@@ -1,4 +1,4 @@
-#include "audio/lrc_reader.h"
+#include "lyrics/lrc_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "audio/lyric_draft.h"
-#include "audio/lyric_timing.h"
+#include "karaoke/lyric_draft.h"
+#include "karaoke/lyric_timing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QStringEncoder>
 
-#include "audio/ksc_reader.h"
-#include "audio/lrc_reader.h"
+#include "lyrics/ksc_reader.h"
+#include "lyrics/lrc_reader.h"
 #include "test_support.h"
 
 namespace kvm::audio {

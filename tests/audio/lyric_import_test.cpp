@@ -1,4 +1,4 @@
-#include "audio/lyric_import.h"
+#include "media/lyric_import.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/work_paths.h"
-#include "audio/add_lyrics_window.h"
-#include "audio/media_export.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "media/add_lyrics_window.h"
+#include "media/media_export.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "templates/layered_package.h"
 #include "test_support.h"
 

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
-#include "shell/fonts.h"
-#include "audio/lyric_look.h"
-#include "audio/text_label.h"
-#include "audio/lyric_settings_dialog.h"
-#include "audio/media_rows.h"
+#include "ui/fonts.h"
+#include "lyrics/lyric_look.h"
+#include "drawing/text_label.h"
+#include "lyrics/lyric_settings_dialog.h"
+#include "album/media_rows.h"
 #include "test_support.h"
 
 namespace kvm::audio {

@@ -1,4 +1,4 @@
-#include "audio/lyric_maker_dialog.h"
+#include "karaoke/lyric_maker_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "audio/binding.h"
-#include "audio/karaoke_rows.h"
-#include "audio/ksc_reader.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/binding.h"
+#include "album/karaoke_rows.h"
+#include "lyrics/ksc_reader.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "shell/main_window_fixture.h"
 #include "tone_mp3.h"
 

@@ -1,4 +1,4 @@
-#include "audio/lyric_type.h"
+#include "album/lyric_type.h"
 
 #include <gtest/gtest.h>
 

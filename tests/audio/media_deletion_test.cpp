@@ -2,11 +2,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "audio/binding.h"
-#include "audio/lrc_reader.h"
-#include "audio/media_deletion.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/binding.h"
+#include "lyrics/lrc_reader.h"
+#include "media/media_deletion.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/work_paths.h"

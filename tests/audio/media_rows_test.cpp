@@ -1,4 +1,4 @@
-#include "audio/media_rows.h"
+#include "album/media_rows.h"
 
 #include <gtest/gtest.h>
 

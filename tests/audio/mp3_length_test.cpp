@@ -1,11 +1,11 @@
-#include "audio/mp3_length.h"
+#include "media/mp3_length.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
 #include <QDir>
 
-#include "audio/media_rows.h"
+#include "album/media_rows.h"
 #include "test_support.h"
 #include "tone_mp3.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_run.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "templates/layered_package.h"
 #include "templates/template_description.h"

@@ -4,7 +4,7 @@
 
 #include "batch/batch_run.h"
 #include "mcl/mcl_test_media.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
 #include "templates/layered_package.h"

@@ -4,7 +4,7 @@
 
 #include "batch/batch_run.h"
 #include "core/single_instance.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "mcl/mcl_test_media.h"
 #include "templates/layered_package.h"

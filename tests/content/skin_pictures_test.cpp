@@ -1,7 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "shell/skin_pictures.h"
+#include "ui/skin_pictures.h"
 
 namespace kvm::skin {
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "audio/binding.h"
-#include "audio/media_lists.h"
+#include "album/binding.h"
+#include "album/media_lists.h"
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/work_paths.h"
-#include "panels/media_renumber.h"
-#include "photos/photo_columns.h"
+#include "photos/media_renumber.h"
+#include "album/photo_columns.h"
 #include "photos/photo_import.h"
 #include "production/production_table.h"
 #include "templates/matching.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
-#include "panels/row_reorder.h"
+#include "album/row_reorder.h"
 #include "panels/tile_swap.h"
 
 namespace kvm::panels {

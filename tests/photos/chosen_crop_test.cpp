@@ -16,7 +16,7 @@
 #include "core/work_paths.h"
 #include "photos/chosen_crop.h"
 #include "photos/crop_frame.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_crop_dialog.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"

@@ -4,7 +4,7 @@
 
 #include "core/board.h"
 #include "core/main_board.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "templates/draw_source.h"
 #include "templates/matching.h"
 #include "templates/template_library.h"

@@ -9,7 +9,7 @@
 #include "core/board.h"
 #include "core/main_board.h"
 #include "core/work_paths.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_deletion.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"

@@ -9,7 +9,7 @@
 #include "core/work_paths.h"
 #include "core/working_tree.h"
 #include "photos/photo_fixtures.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"

@@ -17,7 +17,7 @@
 #include "panels/media_area.h"
 #include "panels/media_tile.h"
 #include "photos/add_photos_window.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
 #include "photos/template_preview.h"

@@ -7,7 +7,7 @@
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
 #include "photos/photo_fixtures.h"
-#include "production/lottie_json.h"
+#include "templates/lottie_json.h"
 #include "templates/layered_package.h"
 #include "templates/template_library.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include "photos/photo_import.h"
 #include "production/album_fixture.h"
 #include "production/frame_renderer.h"
-#include "production/lottie_json.h"
+#include "templates/lottie_json.h"
 #include "production/production_table.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
-#include "shell/fonts.h"
-#include "audio/karaoke_rows.h"
-#include "audio/text_label.h"
-#include "audio/media_rows.h"
-#include "production/karaoke_overlay.h"
-#include "production/karaoke_song.h"
+#include "ui/fonts.h"
+#include "album/karaoke_rows.h"
+#include "drawing/text_label.h"
+#include "album/media_rows.h"
+#include "lyrics/karaoke_overlay.h"
+#include "lyrics/karaoke_song.h"
 #include "test_support.h"
 
 namespace kvm {

@@ -1,7 +1,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "production/lottie_movie.h"
+#include "templates/lottie_movie.h"
 
 namespace kvm {
 namespace {

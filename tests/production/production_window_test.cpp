@@ -5,9 +5,9 @@
 
 #include "shell/app_windows.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
+#include "ui/message_box.h"
 #include "photos/add_photos_window.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
 #include "mcl/mcl_test_media.h"

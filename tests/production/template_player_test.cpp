@@ -6,8 +6,8 @@
 
 #include "lottie_builder.h"
 #include "pieces.h"
-#include "production/lottie_json.h"
-#include "production/template_player.h"
+#include "templates/lottie_json.h"
+#include "templates/template_player.h"
 #include "test_support.h"
 
 namespace kvm {

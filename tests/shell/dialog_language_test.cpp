@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "shell/dialog_language.h"
+#include "ui/dialog_language.h"
 #include "test_support.h"
 
 namespace kvm {

@@ -1,4 +1,4 @@
-#include "shell/hint_fader.h"
+#include "ui/hint_fader.h"
 
 #include <gtest/gtest.h>
 

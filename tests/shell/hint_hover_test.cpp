@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "shell/hint_window.h"
+#include "shell/item_hint_windows.h"
 #include "shell/main_window.h"
 
 namespace kvm {

@@ -1,4 +1,4 @@
-#include "shell/hint_placement.h"
+#include "ui/hint_placement.h"
 
 #include <gtest/gtest.h>
 

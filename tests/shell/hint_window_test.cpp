@@ -1,5 +1,5 @@
 #include <array>
-#include "shell/hint_window.h"
+#include "shell/item_hint_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <QImage>
 #include <QLabel>
 
-#include "audio/binding.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/binding.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "core/board.h"
 #include "core/main_board.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "test_support.h"
 
 namespace kvm {

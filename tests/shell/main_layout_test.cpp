@@ -1,4 +1,5 @@
 #include "shell/main_layout.h"
+#include "ui/dialog_frame.h"
 
 #include <gtest/gtest.h>
 

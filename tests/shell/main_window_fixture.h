@@ -7,7 +7,7 @@
 
 #include "shell/app_windows.h"
 #include "shell/main_window.h"
-#include "shell/message_box.h"
+#include "ui/message_box.h"
 #include "templates/layered_package.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"

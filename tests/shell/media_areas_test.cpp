@@ -12,7 +12,7 @@
 #include "panels/media_tile.h"
 #include "panels/row_drag_list.h"
 #include "photos/add_photos_window.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "shell/command_ids.h"
 #include "shell/main_window_fixture.h"

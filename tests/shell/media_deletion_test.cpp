@@ -4,14 +4,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "panels/deletion_windows.h"
 #include "panels/media_area.h"
 #include "panels/media_tile.h"
 #include "panels/row_drag_list.h"
 #include "photos/add_photos_window.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "shell/main_window_fixture.h"
 #include "templates/matching.h"

@@ -16,7 +16,7 @@
 #include "panels/media_tile.h"
 #include "photos/add_photos_window.h"
 #include "photos/chosen_crop.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_crop_dialog.h"
 #include "photos/photo_fixtures.h"
 

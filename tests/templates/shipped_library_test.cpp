@@ -5,7 +5,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "production/lottie_movie.h"
+#include "templates/lottie_movie.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 #include "templates/template_library.h"

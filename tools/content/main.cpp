@@ -13,8 +13,8 @@
 #include <functional>
 #include <map>
 
-#include "shell/fonts.h"
-#include "shell/skin_pictures.h"
+#include "ui/fonts.h"
+#include "ui/skin_pictures.h"
 #include "content_files.h"
 #include "default_picture.h"
 #include "effect_frames.h"

@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "shell/skin_palette.h"
+#include "ui/skin_palette.h"
 #include "content_files.h"
 #include "templates/layered_package.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "production/template_player.h"
+#include "templates/template_player.h"
 #include "sample_pictures.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "catalogue.h"
-#include "production/lottie_json.h"
+#include "templates/lottie_json.h"
 #include "templates/layered_package.h"
 #include "templates/template_library.h"
 

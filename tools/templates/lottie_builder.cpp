@@ -1,6 +1,6 @@
 #include "lottie_builder.h"
 
-#include "production/lottie_movie.h"
+#include "templates/lottie_movie.h"
 
 namespace kvm::lottie {
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "core/board.h"
-#include "production/template_player.h"
+#include "templates/template_player.h"
 #include "sample_pictures.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"

@@ -1,0 +1,36 @@
+cmake_minimum_required(VERSION 3.22)
+# cmake -DSRC=<src folder> -P check_layers.cmake
+# Fails, naming file, line and include, when a file of src/<folder> includes
+# a header of a folder that <folder> does not build on (src/layers.txt).
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+kvm_read_layers(${SRC}/layers.txt folders)
+
+set(faults)
+file(GLOB present LIST_DIRECTORIES true RELATIVE ${SRC} ${SRC}/*)
+foreach(dir ${present})
+  if(IS_DIRECTORY ${SRC}/${dir} AND NOT dir IN_LIST folders)
+    list(APPEND faults "src/${dir}/ is not listed in src/layers.txt")
+  endif()
+endforeach()
+
+foreach(folder ${folders})
+  kvm_reachable(${folder} allowed)
+  file(GLOB files ${SRC}/${folder}/*.cpp ${SRC}/${folder}/*.h)
+  foreach(file ${files})
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+    foreach(inc ${includes})
+      string(REGEX MATCH "\"([a-z_]+)/" _ "${inc}")
+      set(target ${CMAKE_MATCH_1})
+      if(NOT target IN_LIST allowed)
+        file(RELATIVE_PATH rel ${SRC}/.. ${file})
+        string(STRIP "${inc}" inc)
+        list(APPEND faults "${rel}: ${inc} reaches ${target}/, which ${folder}/ does not build on")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes across the folders' floors (src/layers.txt):\n  ${text}")
+endif()

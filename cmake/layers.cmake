@@ -1,0 +1,38 @@
+# Reads src/layers.txt: one line "folder: folders it builds on" per folder,
+# from the ground up. Sets OUT to the folders in that order and
+# KVM_LAYER_<folder> to the folders named on each line.
+function(kvm_read_layers file out)
+  file(STRINGS ${file} lines REGEX "^[a-z_]+:")
+  set(folders)
+  foreach(line ${lines})
+    string(REGEX MATCH "^([a-z_]+):(.*)$" _ "${line}")
+    set(folder ${CMAKE_MATCH_1})
+    string(STRIP "${CMAKE_MATCH_2}" below)
+    if(below)
+      string(REPLACE " " ";" below "${below}")
+    endif()
+    foreach(b ${below})
+      if(NOT b IN_LIST folders)
+        message(FATAL_ERROR "${file}: ${folder} builds on ${b}, which is not listed above it")
+      endif()
+    endforeach()
+    list(APPEND folders ${folder})
+    set(KVM_LAYER_${folder} "${below}" PARENT_SCOPE)
+  endforeach()
+  set(${out} ${folders} PARENT_SCOPE)
+endfunction()
+
+# The folders `folder` may include: itself and everything it reaches through
+# the folders it builds on. Needs kvm_read_layers in the same scope first.
+function(kvm_reachable folder out)
+  set(reach ${folder})
+  set(todo ${KVM_LAYER_${folder}})
+  while(todo)
+    list(POP_FRONT todo f)
+    if(NOT f IN_LIST reach)
+      list(APPEND reach ${f})
+      list(APPEND todo ${KVM_LAYER_${f}})
+    endif()
+  endwhile()
+  set(${out} ${reach} PARENT_SCOPE)
+endfunction()

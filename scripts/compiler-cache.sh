@@ -1,0 +1,9 @@
+# Sourced by the build scripts: compiles through ccache when it is installed.
+# Paths under the checkout are hashed relative to it, so a fresh clone of
+# the same commit, wherever it lies, reuses what an earlier build compiled.
+KVM_CMAKE_CACHE_ARGS=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$(pwd)"
+  export CCACHE_NOHASHDIR=1
+  KVM_CMAKE_CACHE_ARGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/skin_dialog.h"
+
+class QLabel;
+
+namespace kvm {
+
+// "提示信息": the modal box through which the program tells the user about
+// a problem, with one message and "确定".
+class MessageBox : public SkinDialog {
+    Q_OBJECT
+public:
+    explicit MessageBox(QWidget* parent = nullptr);
+
+    // Sets `Label_xianshi_xiaoxi` and shows the box modally.
+    void showMessage(const QString& text);
+    QString message() const;
+
+    // Tests replace the modal show with a recorder.
+    std::function<void(const QString&)> presenter;
+
+private:
+    QLabel* label_;
+};
+
+}  // namespace kvm
