@@ -165,7 +165,8 @@ int MclAudioSetTruncateToVideo(MclHandle handle, int truncate);
 // 352 x 240, 480 x 576 / 480 x 480, 720 x 576 / 720 x 480), frame rate, GOP,
 // bit rates, buffer and mux rate; the picture keeps its shape inside the
 // disc's display aspect (DVD: 16:9 flagged for wide pictures, else 4:3;
-// VCD and SVCD: 4:3 with black bars). The frame format and output size are
+// VCD and SVCD: 4:3 with black bars), and always a sound track (silence
+// without music). The frame format and output size are
 // then not used. A conversion with it on and no disc preset fails with
 // kMclErrorFormat. Default off.
 int MclVideoSetDiscStandard(MclHandle handle, int on);

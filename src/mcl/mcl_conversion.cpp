@@ -150,7 +150,9 @@ bool Job::prepare(Size* encoded) {
         hooks.stopRequested = [this] { return stopping(); };
         hooks.tick = [this] { frameProgress(); };
         audio_ = std::make_unique<AudioTrack>(std::move(hooks));
-        if (!audio_->start()) audio_.reset();
+        // A disc player expects a sound track: without music a disc stream
+        // carries silence.
+        if (!audio_->start() && !(profile_.disc && hasVideo_)) audio_.reset();
     }
     if (!hasVideo_) return true;
 

@@ -8,9 +8,10 @@ std::vector<int> dvdChapterStarts(const std::vector<int>& templateFrames, int al
     if (albumFrames <= 0) return {};
     std::vector<int> marks{0};
     int at = 0;
-    for (int frames : templateFrames) {
-        if (frames <= 0) continue;
-        at += frames;
+    // The end of the last template starts only the short ending: no chapter.
+    for (size_t i = 0; i + 1 < templateFrames.size(); ++i) {
+        if (templateFrames[i] <= 0) continue;
+        at += templateFrames[i];
         if (at >= albumFrames) break;
         marks.push_back(at);
     }

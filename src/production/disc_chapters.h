@@ -12,8 +12,9 @@ constexpr int kMaxDvdChapters = 99;
 constexpr int kMaxChapterFrames = 5 * 60 * 25;
 
 // Where the chapters of an album's DVD title start, in album frames (25 a
-// second): at 0 and at the start of each template after it (templateFrames
-// holds each template's frames in playing order), with more starts in any
+// second): at 0 and at the start of each template after the first
+// (templateFrames holds each template's frames in playing order; the ending
+// after the last gets none of its own), with more starts in any
 // stretch longer than five minutes, all before albumFrames. More than 99
 // starts are thinned evenly.
 std::vector<int> dvdChapterStarts(const std::vector<int>& templateFrames, int albumFrames);

@@ -92,8 +92,8 @@ TEST_F(BatchMake, DiscImageIsWrittenBesideTheAlbumAtTheDiscSizeOnly) {
     const QString iso = pf.path(QStringLiteral("out/相册 1.iso"));
     EXPECT_EQ(r.out.split(QLatin1Char('\n')),
               (QStringList{out, pf.path(QStringLiteral("out/相册 1_DVD")), iso}));
-    // The title is the album: 200 frames of 25 a second, a chapter at the
-    // start and one where its template ends and the ending begins.
+    // The title is the album: 200 frames of 25 a second in one chapter (one
+    // template; the ending that follows it starts none).
     QProcess lsdvd;
     lsdvd.start(QStringLiteral("lsdvd"), {QStringLiteral("-c"), iso});
     ASSERT_TRUE(lsdvd.waitForFinished(30000));
@@ -102,7 +102,7 @@ TEST_F(BatchMake, DiscImageIsWrittenBesideTheAlbumAtTheDiscSizeOnly) {
         QRegularExpression(QStringLiteral("Title: 01, Length: 00:00:([\\d.]+) Chapters: (\\d+)")).match(title);
     ASSERT_TRUE(m.hasMatch()) << title.toStdString();
     EXPECT_NEAR(m.captured(1).toDouble(), 8.0, 1.0);
-    EXPECT_EQ(m.captured(2).toInt(), 2);
+    EXPECT_EQ(m.captured(2).toInt(), 1);
 
     // Only the disc sizes of the disc kinds make an image.
     const Run avi = batch({"--kind", "AVI", "--disc-image", "--out", pf.path(QStringLiteral("out/a"))});

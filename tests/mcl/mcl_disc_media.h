@@ -65,10 +65,10 @@ inline PackLayer readPackLayer(const QString& path) {
     const auto b = [&](int i) { return static_cast<unsigned char>(head[first + i]); };
     if ((b(4) & 0xc0) == 0x40) {
         // MPEG-2 pack header: 22 bits of 50 bytes/s units after the clock.
-        p.muxRate = ((long long(b(10)) << 14) | (b(11) << 6) | (b(12) >> 2)) * 50 * 8;
+        p.muxRate = ((static_cast<long long>(b(10)) << 14) | (b(11) << 6) | (b(12) >> 2)) * 50 * 8;
     } else {
         // MPEG-1: 22 bits between marker bits.
-        p.muxRate = (((long long(b(9)) & 0x7f) << 15) | (b(10) << 7) | (b(11) >> 1)) * 50 * 8;
+        p.muxRate = (((static_cast<long long>(b(9)) & 0x7f) << 15) | (b(10) << 7) | (b(11) >> 1)) * 50 * 8;
     }
     return p;
 }

@@ -4,6 +4,7 @@
 #include "mcl/mcl_test_media.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -66,16 +67,14 @@ DiscStream readDiscStream(const std::string& path) {
                 d.height = frame->height;
                 av_reduce(&d.displayAspect.num, &d.displayAspect.den, int64_t(frame->sample_aspect_ratio.num) * frame->width,
                           int64_t(frame->sample_aspect_ratio.den) * frame->height, 1 << 16);
-                d.headerBitRate = ctx->bit_rate;
-                d.bufferSize = ctx->rc_buffer_size;
             }
+            if (frame->pict_type == AV_PICTURE_TYPE_I) sinceKey = 0;
+            if (sinceKey >= 0) d.longestGop = std::max(d.longestGop, ++sinceKey);
             av_frame_unref(frame);
         }
     };
     while (av_read_frame(in, packet) >= 0) {
         if (packet->stream_index == v) {
-            if (packet->flags & AV_PKT_FLAG_KEY) sinceKey = 0;
-            if (sinceKey >= 0) d.longestGop = std::max(d.longestGop, ++sinceKey);
             avcodec_send_packet(ctx, packet);
             receive();
         }
@@ -87,6 +86,19 @@ DiscStream readDiscStream(const std::string& path) {
     av_packet_free(&packet);
     avcodec_free_context(&ctx);
     d.seconds = d.frameRate.num ? double(d.frames) * d.frameRate.den / d.frameRate.num : 0;
+    // The rate and VBV buffer a player reads from the first sequence header
+    // (18 bits of 400 bit/s, 10 bits of 16 kbit; the MPEG-2 extension's high
+    // bits are zero at disc rates).
+    QFile file(QString::fromStdString(path));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(256 * 1024);
+        const int at = head.indexOf(QByteArray("\x00\x00\x01\xb3", 4));
+        if (at >= 0 && at + 12 <= head.size()) {
+            const auto b = [&](int i) { return static_cast<unsigned char>(head[at + 4 + i]); };
+            d.headerBitRate = ((int64_t(b(4)) << 10) | (b(5) << 2) | (b(6) >> 6)) * 400;
+            d.bufferSize = (((b(6) & 0x1f) << 5) | (b(7) >> 3)) * 16384;
+        }
+    }
     return d;
 }
 
@@ -156,7 +168,8 @@ TEST_F(MclDisc, EveryKindAndSystemMakesTheStandardsStream) {
         EXPECT_EQ(d.width, c.width);
         EXPECT_EQ(d.height, c.height);
         EXPECT_EQ(av_cmp_q(d.frameRate, c.rate), 0) << d.frameRate.num << "/" << d.frameRate.den;
-        EXPECT_EQ(av_cmp_q(d.displayAspect, c.aspect), 0) << d.displayAspect.num << ":" << d.displayAspect.den;
+        // MPEG-1 states the pixel shape by a table entry close to 4:3.
+        EXPECT_NEAR(av_q2d(d.displayAspect), av_q2d(c.aspect), 0.01) << d.displayAspect.num << ":" << d.displayAspect.den;
         EXPECT_GT(d.longestGop, 1);
         EXPECT_LE(d.longestGop, c.gop);
         EXPECT_EQ(d.headerBitRate, c.headerRate);
@@ -188,10 +201,13 @@ TEST_F(MclDisc, EveryKindAndSystemMakesTheStandardsStream) {
 
 TEST_F(MclDisc, AFourByThreeAlbumIsFlaggedFourByThreeOnDvdAndTheDiscStandardNeedsADiscPreset) {
     const std::string out = path(QStringLiteral("square.mpg"));
-    ASSERT_EQ(kvm::test::writeDiscMpeg(out, kMclFormatDvd, kMclSystemPal, frames(5, 320, 240), std::string()), "");
+    ASSERT_EQ(kvm::test::writeDiscMpeg(out, kMclFormatDvd, kMclSystemPal, frames(25, 320, 240), std::string()), "");
     const DiscStream d = readDiscStream(out);
     EXPECT_EQ(d.width, 720);
     EXPECT_EQ(av_cmp_q(d.displayAspect, AVRational{4, 3}), 0);
+    // Without music a disc still carries a sound track: silence, as long as the pictures.
+    EXPECT_EQ(d.audioCodec, "ac3");
+    EXPECT_NEAR(kvm::test::probeMedia(out).audioSeconds(), 1.0, 0.1);
 
     const std::string mp4 = path(QStringLiteral("a.mp4"));
     EXPECT_NE(kvm::test::writeDiscMpeg(mp4, kMclFormatMp4, kMclSystemPal, frames(2), std::string()), "");

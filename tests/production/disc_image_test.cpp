@@ -95,10 +95,11 @@ TEST_F(DiscImage, DvdTitleHasTheAlbumsLengthAndItsChapters) {
         auto it = QRegularExpression(QStringLiteral("Chapter: \\d+, Length: (\\d+):(\\d+):([\\d.]+)")).globalMatch(title);
         while (it.hasNext()) chapters.push_back(secondsOf(it.next(), 1));
         ASSERT_EQ(chapters.size(), 3u) << title.toStdString();
-        // dvdauthor starts a chapter at the key frame that holds its time.
-        EXPECT_NEAR(chapters[0], 1.2, 0.15);
-        EXPECT_NEAR(chapters[1], 1.2, 0.15);
-        EXPECT_NEAR(chapters[2], 1.6, 0.15);
+        // dvdauthor starts a chapter at the nearest unit of key frame and
+        // sound it can cut at (about half a second).
+        EXPECT_NEAR(chapters[0], 1.2, 0.35);
+        EXPECT_NEAR(chapters[0] + chapters[1], 2.4, 0.35);
+        EXPECT_NEAR(chapters[0] + chapters[1] + chapters[2], secondsOf(t, 1), 0.01);
     }
 }
 
