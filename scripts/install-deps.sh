@@ -17,6 +17,8 @@ packages=(
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
   desktop-file-utils xdotool
+  # Disc images of the VCD, SVCD and DVD kinds (lsdvd reads them back in the tests)
+  dvdauthor genisoimage vcdimager lsdvd
   # scripts/fuzz.sh: libFuzzer with the sanitizers
   clang libclang-rt-14-dev
 )

@@ -1,5 +1,7 @@
 #include "batch/batch_options.h"
 
+#include "production/disc_standard.h"
+
 namespace kvm::batch {
 
 QString usage() {
@@ -10,7 +12,7 @@ QString usage() {
         "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
         "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
         "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
-        "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] --out PATH]\n"
+        "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] [--disc-image] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
         "  --seed N              seed of the template draws, for repeatable albums\n"
         "  --photos FILE...      JPEG photos to import, in album order\n"
@@ -27,6 +29,8 @@ QString usage() {
         "  --write-frame-file    also write each frame to the frame file smxcwjj/tp_load/tp_load_1.rar, a JPEG\n"
         "                        (the encoder takes the frames in memory; keep it with --keep-working-folders)\n"
         "  --out PATH            the album file; for XLTP a new folder\n"
+        "  --disc-image          VCD, SVCD, DVD at the disc size: also write the disc image beside --out\n"
+        "                        (DVD: NAME_DVD/VIDEO_TS and NAME.iso; VCD, SVCD: NAME.bin and NAME.cue)\n"
         "  --delete-photos I,J   delete these photo rows (1-based) after the import, as \"删除相片\" does\n"
         "  --refill random|none  a deleted photo that shares its template: refill its slot from the album or not\n"
         "  --crop ROW:X,Y,W,H    crop photo ROW by hand to this rectangle in photo pixels (repeatable)\n"
@@ -172,6 +176,9 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
         } else if (a == QLatin1String("--write-frame-file")) {
             options->writeFrameFile = true;
             list = nullptr;
+        } else if (a == QLatin1String("--disc-image")) {
+            options->discImage = true;
+            list = nullptr;
         } else if (a.startsWith(QLatin1String("--"))) {
             *error = QStringLiteral("unknown option %1").arg(a);
             return false;
@@ -195,6 +202,23 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
     if (options->kind.isEmpty() && !options->out.isEmpty()) {
         *error = QStringLiteral("--out needs --kind");
         return false;
+    }
+    if (options->discImage) {
+        // Only the disc standard's stream can be authored for a disc player.
+        const std::optional<QSize> disc = discStandardSize(options->kind, options->system);
+        if (!disc) {
+            *error = QStringLiteral("--disc-image needs --kind VCD, SVCD or DVD");
+            return false;
+        }
+        if (options->size.isValid() && options->size != *disc) {
+            *error = QStringLiteral("--disc-image needs the disc size %1x%2 of %3 %4, not %5x%6")
+                         .arg(disc->width())
+                         .arg(disc->height())
+                         .arg(options->kind, options->system)
+                         .arg(options->size.width())
+                         .arg(options->size.height());
+            return false;
+        }
     }
     return true;
 }

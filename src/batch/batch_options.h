@@ -36,6 +36,7 @@ struct Options {
     QString quality = QStringLiteral("gaoqing_huazhi");
     QSize size;        // invalid: the kind's default size
     QString out;
+    bool discImage = false;  // --disc-image: the disc image beside --out (disc sizes only)
     // Edits after the imports, through the same code as the window's commands:
     QList<int> deletePhotos;  // --delete-photos I,J,...: 1-based photo rows
     QString refill = QStringLiteral("none");  // --refill random|none: a shared slot's refill choice

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QGuiApplication>
 #include <cstdio>
+#include <numeric>
 
 #include "core/board.h"
 #include "ui/fonts.h"
@@ -25,7 +26,10 @@
 #include "mcl/mcl.h"
 #include "production/conversion_run.h"
 #include "production/album_overlays.h"
+#include "production/disc_standard.h"
+#include "production/frame_renderer.h"
 #include "production/make_output.h"
+#include "production/production_table.h"
 #include "production/output_sizes.h"
 #include "production/production_run.h"
 #include "album/photo_columns.h"
@@ -43,12 +47,13 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
         std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(missingEncoder));
         return 1;
     }
-    const kvm::OutputSizes kindSizes = kvm::outputSizesFor(options.kind);
-    const kvm::QualitySizes given = kvm::outputSizesFor(options.kind, options.quality);
+    std::vector<QSize> kindSizes = kvm::outputSizesFor(options.kind).sizes;
+    if (const auto disc = kvm::discStandardSize(options.kind, options.system)) kindSizes.push_back(*disc);
+    const kvm::QualitySizes given = kvm::outputSizesFor(options.kind, options.quality, options.system);
     const std::vector<QSize>& sizes = given.sizes.sizes;
     QSize size = sizes[static_cast<size_t>(given.sizes.defaultIndex)];
     if (options.size.isValid()) {
-        if (std::find(kindSizes.sizes.begin(), kindSizes.sizes.end(), options.size) == kindSizes.sizes.end()) {
+        if (std::find(kindSizes.begin(), kindSizes.end(), options.size) == kindSizes.end()) {
             std::fprintf(stderr, "kalvimo-batch: %s does not offer the size %dx%d\n", qPrintable(options.kind),
                          options.size.width(), options.size.height());
             return 2;
@@ -62,7 +67,18 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
         }
         size = options.size;
     }
-    std::fprintf(stderr, "kalvimo-batch: encoding %s at %dx%d\n", qPrintable(options.kind), size.width(), size.height());
+    const bool disc = kvm::isDiscStandardSize(options.kind, options.system, size);
+    std::fprintf(stderr, "kalvimo-batch: encoding %s at %dx%d%s\n", qPrintable(options.kind), size.width(), size.height(),
+                 disc ? " for a disc player" : "");
+    if (options.discImage) {
+        const std::vector<int> frames = kvm::templateFrameCounts(main);
+        const QString tooLong = kvm::discTooLongMessage(
+            options.kind, std::accumulate(frames.begin(), frames.end(), 0LL) + kvm::FrameRenderer::kExtraFrames);
+        if (!tooLong.isEmpty()) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(tooLong));
+            return 1;
+        }
+    }
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), options.kind);
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), options.system);
     main.setText(QStringLiteral("Edit_huanmian_zhiliang"), options.quality);
@@ -76,6 +92,7 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     settings.tvSystem = options.system;
     settings.quality = options.quality;
     settings.chosenSize = size;
+    settings.discStandard = disc;
     kvm::ProductionRun::Hooks hooks;
     hooks.lineAdded = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
     hooks.pump = [] { QCoreApplication::processEvents(); };
@@ -89,11 +106,19 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     };
     kvm::ProductionRun run(main, production, paths, hooks);
     run.writeFrameFile = options.writeFrameFile;
+    run.makeDiscImage = options.discImage;
     if (!run.run(settings, output.outputPath)) {
         std::fprintf(stderr, "kalvimo-batch: the album was not made: %s\n", qPrintable(run.error()));
         return 1;
     }
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(output.outputPath)));
+    // The image's files follow the album's, one a line.
+    for (const QString& file : run.discImage().written) std::printf("%s\n", qPrintable(QDir::toNativeSeparators(file)));
+    if (!run.discImage().ok()) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(run.discImage().problem));
+        // The album is made and stays; the image asked for is not.
+        if (run.discImage().written.isEmpty()) return 1;
+    }
     return 0;
 }
 

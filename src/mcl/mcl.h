@@ -160,6 +160,16 @@ int MclVideoSetKeepDuration(MclHandle handle, int keep);
 // On: the music stops where the video ends. Off: the music plays out to its
 // end. Either way silence fills a video that outlasts its music. Default off.
 int MclAudioSetTruncateToVideo(MclHandle handle, int truncate);
+// On: the VCD, SVCD or DVD preset writes the stream a disc player plays,
+// ready for authoring a disc: the standard's picture size (352 x 288 /
+// 352 x 240, 480 x 576 / 480 x 480, 720 x 576 / 720 x 480), frame rate, GOP,
+// bit rates, buffer and mux rate; the picture keeps its shape inside the
+// disc's display aspect (DVD: 16:9 flagged for wide pictures, else 4:3;
+// VCD and SVCD: 4:3 with black bars), and always a sound track (silence
+// without music). The frame format and output size are
+// then not used. A conversion with it on and no disc preset fails with
+// kMclErrorFormat. Default off.
+int MclVideoSetDiscStandard(MclHandle handle, int on);
 // The largest picture the output may have. bitsPerPixel must be 24 or 32.
 int MclVideoSetFormat(MclHandle handle, int width, int height, int bitsPerPixel);
 // The picture size the user chose; the output gets this size, but never

@@ -118,6 +118,12 @@ int MclAudioSetTruncateToVideo(MclHandle h, int truncate) {
     return kMclTrue;
 }
 
+int MclVideoSetDiscStandard(MclHandle h, int on) {
+    if (!h) return argumentError("The conversion handle");
+    h->discStandard = on != kMclFalse;
+    return kMclTrue;
+}
+
 int MclVideoSetFormat(MclHandle h, int width, int height, int bitsPerPixel) {
     if (!h) return argumentError("The conversion handle");
     if (width <= 0 || height <= 0 || (bitsPerPixel != 24 && bitsPerPixel != 32)) {

@@ -107,7 +107,12 @@ bool Job::prepare(Size* encoded) {
         report({kMclErrorArgument, "No output file name is set"}, false);
         return false;
     }
-    const std::optional<Profile> profile = chooseProfile(h_.preset, h_.system, outputPath_);
+    if (h_.discStandard && !discProfile(h_.preset, h_.system)) {
+        report({kMclErrorFormat, "A disc stream needs the VCD, SVCD or DVD format preset"}, false);
+        return false;
+    }
+    const std::optional<Profile> profile =
+        h_.discStandard ? discProfile(h_.preset, h_.system) : chooseProfile(h_.preset, h_.system, outputPath_);
     if (!profile) {
         report({kMclErrorFormat, "Cannot write " + outputPath_ +
                                      ": without a format preset the name must end in .avi, .jpg, .bmp, .tga or .pcx"},
@@ -145,12 +150,15 @@ bool Job::prepare(Size* encoded) {
         hooks.stopRequested = [this] { return stopping(); };
         hooks.tick = [this] { frameProgress(); };
         audio_ = std::make_unique<AudioTrack>(std::move(hooks));
-        if (!audio_->start()) audio_.reset();
+        // A disc player expects a sound track: without music a disc stream
+        // carries silence.
+        if (!audio_->start() && !(profile_.disc && hasVideo_)) audio_.reset();
     }
     if (!hasVideo_) return true;
 
     const Size source = havePicture_ ? Size{picture_->width, picture_->height} : Size{};
-    *encoded = encodedSize(h_.chosen, h_.format, source);
+    *encoded = profile_.disc ? profile_.discSize : encodedSize(h_.chosen, h_.format, source);
+    profile_.video.displayAspect = discDisplayAspect(profile_, source);
     if (!encoded->valid())
         return report({kMclErrorFrameRead, "The first frame could not be read, so the picture size is unknown"}, false);
     if (!havePicture_ && !makeBlackPicture(*encoded)) return false;
@@ -172,7 +180,7 @@ bool Job::openOutput(Size encoded) {
         if (!audio_->openEncoder(*profile_.audio, global, &f)) return failed(f);
         if ((audioStream_ = muxer_->addStream(audio_->context(), &f)) < 0) return failed(f);
     }
-    return muxer_->writeHeader(profile_.fastStart, &f) || failed(f);
+    return muxer_->writeHeader(profile_.fastStart, profile_.mux, &f) || failed(f);
 }
 
 void Job::startPipeline() {

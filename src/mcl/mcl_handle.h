@@ -47,6 +47,7 @@ struct MclConversion {
     int system = kMclSystemPal;
     bool keepDuration = true;
     bool truncateAudio = false;
+    bool discStandard = false;
     int quality = -1;  // -1: the profile's own
     mcl::Size format;
     mcl::Size chosen;

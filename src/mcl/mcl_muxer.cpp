@@ -55,7 +55,7 @@ int Muxer::addStream(const AVCodecContext* encoder, Failure* failure) {
     return st->index;
 }
 
-bool Muxer::writeHeader(bool fastStart, Failure* failure) {
+bool Muxer::writeHeader(bool fastStart, const MuxSettings& mux, Failure* failure) {
     int ret = avio_open2(&ctx_->pb, fileUrl(path_).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
     if (ret < 0) {
         *failure = {kMclErrorOutputOpen, "Cannot create the output file " + path_ + ": " + avErrorText(ret)};
@@ -63,6 +63,9 @@ bool Muxer::writeHeader(bool fastStart, Failure* failure) {
     }
     AVDictionary* options = nullptr;
     if (fastStart) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (mux.packetSize > 0) av_dict_set_int(&options, "packetsize", mux.packetSize, 0);
+    if (mux.muxRate > 0) av_dict_set_int(&options, "muxrate", mux.muxRate, 0);
+    if (mux.preloadMicros >= 0) av_dict_set_int(&options, "preload", mux.preloadMicros, 0);
     ret = avformat_write_header(ctx_, &options);
     av_dict_free(&options);
     if (ret < 0) {

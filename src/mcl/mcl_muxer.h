@@ -2,6 +2,7 @@
 
 #include "mcl/mcl_error.h"
 #include "mcl/mcl_ffmpeg.h"
+#include "mcl/mcl_profile.h"
 
 #include <string>
 
@@ -23,7 +24,7 @@ public:
     int addStream(const AVCodecContext* encoder, Failure* failure);
     // Creates the file and writes the header. fastStart puts the index
     // before the media when the file is finished.
-    bool writeHeader(bool fastStart, Failure* failure);
+    bool writeHeader(bool fastStart, const MuxSettings& mux, Failure* failure);
     // Takes the packet's time stamps in `timeBase`.
     bool write(AVPacket* packet, int stream, AVRational timeBase, Failure* failure);
     // Writes the trailer and closes the file.

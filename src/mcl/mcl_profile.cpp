@@ -77,6 +77,46 @@ Profile mpegProfile(int preset, bool ntsc) {
     return p;
 }
 
+// The disc standards' figures, as disc players and authoring tools check
+// them: fixed picture sizes, a key frame at least every 15 (PAL) or 18
+// (NTSC) pictures, a VBV buffer of 40 KiB (VCD) or 224 KiB, packs of one
+// sector's payload and the mux rate of the disc.
+Profile discMpegProfile(int preset, bool ntsc) {
+    Profile p = mpegProfile(preset, ntsc);
+    p.disc = true;
+    VideoSettings& v = p.video;
+    switch (preset) {
+    case kMclFormatVcd:
+        p.discSize = {352, ntsc ? 240 : 288};
+        v.bitRate = v.maxRate = v.minRate = 1150000;
+        v.bufferSize = 40 * 1024 * 8;
+        p.audio = AudioSettings{"mp2", 44100, 224000};
+        // 75 sectors a second of 2352 bytes; the first packs of a VCD carry
+        // no media, so the time stamps start later than the clock.
+        p.mux = MuxSettings{2324, 2352 * 75 * 8, (36000 + 3 * 1200) * 1000 / 90};
+        break;
+    case kMclFormatSvcd:
+        p.discSize = {480, ntsc ? 480 : 576};
+        v.bitRate = 2040000;
+        v.maxRate = 2516000;
+        v.bufferSize = 224 * 1024 * 8;
+        v.scanOffset = true;
+        p.audio = AudioSettings{"mp2", 44100, 224000};
+        p.mux = MuxSettings{2324, 0, -1};
+        break;
+    default:
+        p.discSize = {720, ntsc ? 480 : 576};
+        // With 192 kbit/s of AC-3 the peak stays below the 9.8 Mbit/s a DVD
+        // player reads.
+        v.bitRate = 6000000;
+        v.maxRate = 9000000;
+        v.bufferSize = 224 * 1024 * 8;
+        p.mux = MuxSettings{2048, 10080000, -1};
+        break;
+    }
+    return p;
+}
+
 std::mutex encoderMutex;
 std::string h264EncoderName = "libx264";
 
@@ -184,6 +224,39 @@ std::optional<Profile> chooseProfile(int preset, int system, const std::string& 
     return imageProfile(ext);
 }
 
+std::optional<Profile> discProfile(int preset, int system) {
+    if (preset < kMclFormatVcd || preset > kMclFormatDvd) return std::nullopt;
+    if (system != kMclSystemPal && system != kMclSystemNtsc) return std::nullopt;
+    return discMpegProfile(preset, system == kMclSystemNtsc);
+}
+
+AVRational discDisplayAspect(const Profile& profile, Size source) {
+    if (!profile.disc) return AVRational{0, 1};
+    if (profile.container != Container::Dvd || !source.valid()) return AVRational{4, 3};
+    // Wider than the middle of 4:3 and 16:9 (about 1.54): the 16:9 flag
+    // shows it with the smaller bars.
+    return int64_t(source.width) * 100 >= int64_t(source.height) * 154 ? AVRational{16, 9} : AVRational{4, 3};
+}
+
+Area pictureArea(Size source, Size encoded, AVRational displayAspect) {
+    const Area whole{0, 0, encoded.width, encoded.height};
+    if (displayAspect.num <= 0 || displayAspect.den <= 0 || !source.valid() || !encoded.valid()) return whole;
+    // Compare source w/h with the display aspect: s = sw * dd, d = sh * dn.
+    const int64_t s = int64_t(source.width) * displayAspect.den;
+    const int64_t d = int64_t(source.height) * displayAspect.num;
+    auto even = [](int64_t v) { return int(std::max<int64_t>(2, v & ~int64_t(1))); };
+    Area a = whole;
+    // Within one percent the bars would be a line or two: fill the picture.
+    if (s * 100 > d * 101) {
+        a.height = even(av_rescale(encoded.height, d, s));
+        a.y = (encoded.height - a.height) / 2 & ~1;
+    } else if (d * 100 > s * 101) {
+        a.width = even(av_rescale(encoded.width, s, d));
+        a.x = (encoded.width - a.width) / 2 & ~1;
+    }
+    return a;
+}
+
 Size encodedSize(Size chosen, Size format, Size source) {
     Size s = chosen.valid() ? chosen : format.valid() ? format : source;
     if (!s.valid()) return {};
@@ -223,7 +296,7 @@ std::optional<std::string> missingEncoder(const Profile& profile) {
 }
 
 void fitBitRates(Profile& profile, Size encoded) {
-    if (profile.container == Container::Images) return;
+    if (profile.container == Container::Images || profile.disc) return;
     if (profile.container == Container::Mp4) {
         // Constant quality, but never above the level's peak rate and buffer,
         // so that players built for the level keep up.

@@ -31,6 +31,7 @@ struct VideoSettings {
     AVRational frameRate{25, 1};
     int64_t bitRate = 0;  // 0: fixed quality `quality` instead
     int64_t maxRate = 0;
+    int64_t minRate = 0;  // = bitRate = maxRate: constant rate
     int bufferSize = 0;  // bits
     int gop = 0;
     int bFrames = 0;
@@ -44,6 +45,11 @@ struct VideoSettings {
     const char* encoderParams = nullptr;  // x264's own settings over the preset
     const char* profile = nullptr;
     int level = 0;
+    // The aspect the picture is shown at; {0, 1}: square pixels. A source of
+    // another aspect is fitted inside it with black bars.
+    AVRational displayAspect{0, 1};
+    // SVCD players expect the scan offset user data in every picture.
+    bool scanOffset = false;
     // Colour description written into the stream (unspecified by default).
     AVColorSpace colorSpace = AVCOL_SPC_UNSPECIFIED;
     AVColorPrimaries colorPrimaries = AVCOL_PRI_UNSPECIFIED;
@@ -56,9 +62,21 @@ struct AudioSettings {
     int64_t bitRate = 0;
 };
 
+// What an MPEG muxer writes around the packets; zero/negative: its own choice.
+struct MuxSettings {
+    int packetSize = 0;     // bytes of one pack (a disc sector's payload)
+    int64_t muxRate = 0;    // bit/s announced in the pack headers
+    int preloadMicros = -1;  // first time stamp after the system clock's start
+};
+
 struct Profile {
     Container container = Container::Images;
     const char* muxer = nullptr;  // nullptr: one file per picture
+    // A disc player's stream: picture size, rates and buffers are the disc
+    // standard's and never follow the chosen size.
+    bool disc = false;
+    Size discSize;
+    MuxSettings mux;
     // The index goes before the media, so the file plays while it downloads.
     bool fastStart = false;
     VideoSettings video;
@@ -87,6 +105,27 @@ constexpr AVRational kSourceRate{25, 1};
 // the extension of the output path decides; nullopt when it names nothing we
 // write (or the preset or system is unknown).
 std::optional<Profile> chooseProfile(int preset, int system, const std::string& outputPath);
+
+// The stream a disc player plays: VCD (MPEG-1 352 x 288 / 352 x 240, constant
+// 1150 kbit/s, MP2 224 kbit/s), SVCD (MPEG-2 480 x 576 / 480 x 480) or DVD
+// (MPEG-2 720 x 576 / 720 x 480, AC-3 48 kHz), with the GOP, buffer and mux
+// rate the standards allow. nullopt for MP4 and unknown presets.
+std::optional<Profile> discProfile(int preset, int system);
+
+// The aspect a disc stream is shown at for pictures of `source` (square
+// pixels): DVD flags 16:9 for wide pictures and 4:3 for the others; VCD and
+// SVCD players know 4:3 only. {0, 1} for other containers.
+AVRational discDisplayAspect(const Profile& profile, Size source);
+
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Area& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+};
+// Where a source picture (square pixels) goes in an encoded picture shown at
+// `displayAspect`, keeping its shape: the whole picture for {0, 1} or a
+// matching aspect, else centred between black bars, at even positions and
+// sizes (4:2:0 halves the colour both ways).
+Area pictureArea(Size source, Size encoded, AVRational displayAspect);
 
 // The chosen size, else the format, else the source; never larger than the
 // format in either direction, and even, as 4:2:0 pictures need.

@@ -2,6 +2,11 @@
 
 #include "mcl/mcl.h"
 
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
 namespace kvm::mcl {
 
 bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Failure* failure) {
@@ -21,6 +26,10 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
     c->framerate = s.frameRate;
     c->time_base = av_inv_q(s.frameRate);
     c->sample_aspect_ratio = AVRational{1, 1};
+    if (s.displayAspect.num > 0 && s.displayAspect.den > 0)
+        av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den,
+                  int64_t(s.displayAspect.num) * size.height, int64_t(s.displayAspect.den) * size.width, 1 << 16);
+    displayAspect_ = s.displayAspect;
     c->gop_size = s.gop;
     c->max_b_frames = s.bFrames;
     c->colorspace = s.colorSpace;
@@ -30,6 +39,7 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
     if (s.bitRate > 0) {
         c->bit_rate = s.bitRate;
         c->rc_max_rate = s.maxRate;
+        c->rc_min_rate = s.minRate;
         c->rc_buffer_size = s.bufferSize;
     } else if (s.crf >= 0) {
         c->rc_max_rate = s.maxRate;
@@ -43,6 +53,7 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * s.quality;
     }
+    if (s.scanOffset) av_dict_set_int(&options, "scan_offset", 1, 0);
     if (globalHeader) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     c->thread_count = 0;  // as many as the machine has
     const int ret = avcodec_open2(c, codec, &options);
@@ -72,12 +83,37 @@ bool VideoEncoder::encode(const AVFrame* picture, int64_t copies, const PacketSi
         *failure = {kMclErrorEncoder, "Out of memory for a picture"};
         return false;
     }
-    if (!scaler_.convert(picture, scaled_.get(), failure)) return false;
+    const Area area = pictureArea({picture->width, picture->height}, {scaled_->width, scaled_->height}, displayAspect_);
+    if (area == Area{0, 0, scaled_->width, scaled_->height}) {
+        if (!scaler_.convert(picture, scaled_.get(), failure)) return false;
+    } else if (!convertIntoArea(picture, area, failure)) {
+        return false;
+    }
     for (int64_t i = 0; i < copies; ++i) {
         scaled_->pts = nextPts_++;
         if (!encodeAndDrain(ctx_.get(), scaled_.get(), packet_.get(), sink, "Video", failure)) return false;
     }
     return true;
+}
+
+bool VideoEncoder::convertIntoArea(const AVFrame* picture, const Area& area, Failure* failure) {
+    AVFrame* out = scaled_.get();
+    const ptrdiff_t linesizes[4] = {out->linesize[0], out->linesize[1], out->linesize[2], 0};
+    av_image_fill_black(out->data, linesizes, AVPixelFormat(out->format), AVCOL_RANGE_MPEG, out->width, out->height);
+    // A view of the area inside the output picture; it owns no buffer.
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(out->format));
+    FramePtr view = makeFrame();
+    view->format = out->format;
+    view->width = area.width;
+    view->height = area.height;
+    for (int plane = 0; plane < 4 && out->data[plane]; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int x = chroma ? area.x >> d->log2_chroma_w : area.x;
+        const int y = chroma ? area.y >> d->log2_chroma_h : area.y;
+        view->data[plane] = out->data[plane] + ptrdiff_t(y) * out->linesize[plane] + x * d->comp[0].step;
+        view->linesize[plane] = out->linesize[plane];
+    }
+    return scaler_.convert(picture, view.get(), failure);
 }
 
 bool VideoEncoder::flush(const PacketSink& sink, Failure* failure) {

@@ -21,7 +21,11 @@ public:
     bool flush(const PacketSink& sink, Failure* failure);
 
 private:
+    // Scales the picture into `area` of the output picture, black around it.
+    bool convertIntoArea(const AVFrame* picture, const Area& area, Failure* failure);
+
     CodecPtr ctx_;
+    AVRational displayAspect_{0, 1};
     FramePtr scaled_;
     PacketPtr packet_ = makePacket();
     Scaler scaler_;

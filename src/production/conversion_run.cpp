@@ -153,6 +153,7 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     if (const auto crf = constantQualityFor(settings.quality, settings.kind)) MclVideoSetQuality(handle_, *crf);
     if (settings.chosenSize.isValid() && !settings.chosenSize.isEmpty())
         MclVideoSetOutputSize(handle_, settings.chosenSize.width(), settings.chosenSize.height());
+    if (settings.discStandard) MclVideoSetDiscStandard(handle_, kMclTrue);
 
     if (hooks_.enableStop) hooks_.enableStop();
 

@@ -22,6 +22,8 @@ struct ConversionSettings {
     bool photoLength = true;   // RadioButton1 of TForm2 checked
     bool keepDuration = true;  // chkKeepDuration, checked at design
     QSize chosenSize;          // the output size dialog's choice; invalid when none
+    // The chosen size is the disc standard's: a stream a disc player plays.
+    bool discStandard = false;
 };
 
 // MclSetFormatPreset arguments for a kind and TV system; none for "AVI",

@@ -1,6 +1,9 @@
 #include "production/make_command.h"
 
+#include <QDir>
 #include <QFileDialog>
+
+#include <numeric>
 
 #include <memory>
 #include <vector>
@@ -10,7 +13,10 @@
 #include "core/board.h"
 #include "album/photo_columns.h"
 #include "production/conversion_run.h"
-#include "drawing/frame_overlay.h"
+#include "production/disc_standard.h"
+#include "production/frame_renderer.h"
+#include "production/production_table.h"
+#include "production/frame_overlay.h"
 #include "production/album_overlays.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"
@@ -33,6 +39,17 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
     }
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
     if (!windows.outputSize->ask(kind)) return;
+    // A disc that cannot hold the album is said before anything is made.
+    const QString tvSystem = main.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi"));
+    if (isDiscStandardSize(kind, tvSystem, windows.outputSize->chosenSize())) {
+        const std::vector<int> frames = templateFrameCounts(main);
+        const QString tooLong = discTooLongMessage(
+            kind, std::accumulate(frames.begin(), frames.end(), 0LL) + FrameRenderer::kExtraFrames);
+        if (!tooLong.isEmpty()) {
+            report(tooLong);
+            return;
+        }
+    }
     const QString format = kind == QLatin1String("XLTP") ? windows.outputSize->chosenFormat() : QString();
     const QString chosen = chooseOutput ? chooseOutput(kind, format) : QString();
     if (chosen.isEmpty()) return;
@@ -60,9 +77,12 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
     settings.quality = main.text(QStringLiteral("Edit_huanmian_zhiliang"));
     settings.photoLength = !windows.albumLength || windows.albumLength->photoLengthChecked();
     settings.chosenSize = windows.outputSize->chosenSize();
+    settings.discStandard = isDiscStandardSize(kind, settings.tvSystem, settings.chosenSize);
     const ProductionWindow::Result result = windows.production->make(settings, output.outputPath, output.shownName);
     windows.production->prepareOverlays = nullptr;
     if (!result.error.isEmpty()) report(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
+    else if (!result.stopped && !result.discImageProblem.isEmpty())
+        report(result.discImageProblem + QStringLiteral("\n相册文件已保存：%1").arg(QDir::toNativeSeparators(output.outputPath)));
 }
 
 QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format) {

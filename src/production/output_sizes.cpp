@@ -1,6 +1,7 @@
 #include "production/output_sizes.h"
 
 #include "production/conversion_run.h"
+#include "production/disc_standard.h"
 
 namespace kvm {
 
@@ -17,9 +18,14 @@ OutputSizes outputSizesFor(const QString& kind) {
     return s;
 }
 
-QualitySizes outputSizesFor(const QString& kind, const QString& quality) {
+QualitySizes outputSizesFor(const QString& kind, const QString& quality, const QString& tvSystem) {
     const OutputSizes all = outputSizesFor(kind);
     QualitySizes q{{}, frameFormatFor(quality, kind).value_or(QSize()), false};
+    const std::optional<QSize> disc = discStandardSize(kind, tvSystem);
+    if (disc) {
+        q.sizes.sizes.push_back(*disc);
+        q.discFirst = true;
+    }
     const QSize wanted = all.sizes[static_cast<size_t>(all.defaultIndex)];
     bool wantedKept = false;
     for (const QSize& size : all.sizes) {
@@ -34,6 +40,7 @@ QualitySizes outputSizesFor(const QString& kind, const QString& quality) {
         q.sizes.sizes.push_back(size);
     }
     if (!wantedKept) q.sizes.defaultIndex = static_cast<int>(q.sizes.sizes.size()) - 1;
+    if (disc) q.sizes.defaultIndex = 0;
     return q;
 }
 
@@ -47,6 +54,12 @@ QString qualityCapNote(const QualitySizes& sizes, const QString& quality) {
 }
 
 QString outputSizeText(QSize size) { return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()); }
+
+QString outputSizeItemText(const QString& kind, QSize size, bool disc) {
+    // Only the disc kinds offer sizes for two purposes.
+    if (!discStandardSize(kind, QStringLiteral("PAL"))) return outputSizeText(size);
+    return outputSizeText(size) + (disc ? QStringLiteral(" %1光盘").arg(kind) : QStringLiteral(" 电脑播放"));
+}
 
 QStringList imageSequenceFormats() {
     return {QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("TGA"), QStringLiteral("PCX")};

@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "production/disc_chapters.h"
 #include "production/frame_renderer.h"
+#include "production/production_table.h"
 
 namespace kvm {
 
@@ -38,9 +40,8 @@ ProductionRun::ProductionRun(Board& main, Board& production, const WorkPaths& pa
           [this] {
               if (hooks_.enableStop) hooks_.enableStop();
           },
-          [this] {
-              if (hooks_.conversionEnded) hooks_.conversionEnded();
-          }}) {}
+          // Passed on at the end of run(), after the disc image.
+          [this] { conversionEnded_ = true; }}) {}
 
 ProductionRun::~ProductionRun() = default;
 
@@ -49,6 +50,9 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     stopped_ = false;
     partKept_ = false;
     framesRendered_ = 0;
+    conversionEnded_ = false;
+    imageStopped_ = false;
+    discImage_ = DiscImageResult();
     const bool sequence = settings.kind == QLatin1String("XLTP");
     const QFileInfo existing(outputPath);
     if (!sequence && existing.exists() && !existing.isFile()) {
@@ -77,6 +81,9 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         return false;
     }
     budget_ = renderer_->budget();
+    templateFrames_.clear();
+    const Table& templates = production_.table(kProductionTable);
+    for (int r = 0; r < templates.count(); ++r) templateFrames_.push_back(templates.cell(r, kProductionFrames).toInt());
     if (hooks_.prepareOverlays) hooks_.prepareOverlays(renderer_->overlays);
     if (!renderer_->loadNextTemplate()) {
         fail(renderer_->error(), renderer_->errorDetail());
@@ -88,6 +95,8 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         error_ = QStringLiteral("视频编码失败，请检查保存位置是否可以写入、磁盘空间是否足够：%1")
                      .arg(QDir::toNativeSeparators(outputPath));
     if (!sequence) settleOutput(target, outputPath);
+    if (error_.isEmpty() && !stopped_ && makeDiscImage && settings.discStandard) makeImage(settings, outputPath);
+    if (conversionEnded_ && hooks_.conversionEnded) hooks_.conversionEnded();
     return error_.isEmpty();
 }
 
@@ -118,6 +127,32 @@ void ProductionRun::settleOutput(const QString& partial, const QString& outputPa
     partKept_ = stopped_;
 }
 
+void ProductionRun::makeImage(const ConversionSettings& settings, const QString& outputPath) {
+    imaging_ = true;
+    if (hooks_.discImageStarted) hooks_.discImageStarted();
+    if (hooks_.lineAdded) hooks_.lineAdded(QStringLiteral("Making the disc image..."));
+    DiscImageMaker maker;
+    maker.toolFolders = discToolFolders;
+    maker.pump = hooks_.pump;
+    maker.cancelled = [this] { return imageStopped_; };
+    DiscImageRequest request;
+    request.kind = settings.kind;
+    request.tvSystem = settings.tvSystem;
+    request.mpegPath = outputPath;
+    request.chapterStarts = dvdChapterStarts(templateFrames_, budget_);
+    // The album is composed wide; the encoder flags such pictures 16:9.
+    request.wide = FrameRenderer::kWidth * 100 >= FrameRenderer::kHeight * 154;
+    discImage_ = maker.make(request);
+    for (const QString& line : discImage_.log)
+        if (hooks_.lineAdded) hooks_.lineAdded(line);
+    if (hooks_.lineAdded) {
+        for (const QString& file : discImage_.written)
+            hooks_.lineAdded(QStringLiteral("Disc image: ") + QDir::toNativeSeparators(file));
+        if (!discImage_.ok()) hooks_.lineAdded(discImage_.problem);
+    }
+    imaging_ = false;
+}
+
 void ProductionRun::fail(const QString& userText, const QString& detail) {
     error_ = userText;
     if (detail.isEmpty()) return;
@@ -128,6 +163,11 @@ void ProductionRun::fail(const QString& userText, const QString& detail) {
 }
 
 void ProductionRun::stop() {
+    // The album is already in place while its image is made: only the image stops.
+    if (imaging_) {
+        imageStopped_ = true;
+        return;
+    }
     stopped_ = true;
     conversion_.abort();
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "production/conversion_run.h"
-#include "drawing/frame_overlay.h"
+#include "production/disc_image.h"
+#include "production/frame_overlay.h"
 
 namespace kvm {
 
@@ -26,7 +27,11 @@ public:
         std::function<void()> pump;
         std::function<void(const QString&)> lineAdded;
         std::function<void()> enableStop;
+        // The album is encoded and in place, and its disc image made when
+        // one was asked for.
         std::function<void()> conversionEnded;
+        // The disc image is being made (it can take minutes for a DVD).
+        std::function<void()> discImageStarted;
         // Creates the overlays of the run (lyrics, karaoke, effects) after
         // the frames are prepared.
         std::function<void(std::vector<FrameOverlay*>&)> prepareOverlays;
@@ -51,7 +56,8 @@ public:
     // Stops a running production; the output is closed properly.
     void stop();
     bool stopped() const { return stopped_; }
-    bool running() const { return conversion_.converting(); }
+    // Encoding, or making the disc image.
+    bool running() const { return conversion_.converting() || imaging_; }
 
     QString error() const { return error_; }
     const ProductionLog& log() const { return conversion_.log(); }
@@ -63,7 +69,18 @@ public:
     // the encoder takes the frames in memory either way.
     bool writeFrameFile = false;
 
+    // A disc-standard album (settings.discStandard) also gets its disc image
+    // beside it once finished; a stop during the image ends only the image.
+    // An image that cannot be made leaves the album made, and says why in
+    // discImage().problem.
+    bool makeDiscImage = false;
+    // Where the image tools are looked for; empty: the PATH.
+    QStringList discToolFolders;
+    const DiscImageResult& discImage() const { return discImage_; }
+
 private:
+    void makeImage(const ConversionSettings& settings, const QString& outputPath);
+
     // Keeps the user's text and puts the technical reason into the log
     // and onto the terminal.
     void fail(const QString& userText, const QString& detail);
@@ -79,6 +96,11 @@ private:
     QString error_;
     bool stopped_ = false;
     bool partKept_ = false;
+    bool conversionEnded_ = false;
+    bool imaging_ = false;
+    bool imageStopped_ = false;
+    DiscImageResult discImage_;
+    std::vector<int> templateFrames_;
     int budget_ = 0;
     int framesRendered_ = 0;
 };

@@ -6,6 +6,29 @@
 
 namespace kvm {
 
+namespace {
+
+// The first photo row of template folder n: it carries the folder's template.
+int firstRowOfFolder(const Table& photos, int n) {
+    for (int r = 0; r < photos.count(); ++r)
+        if (photos.cell(r, photos::kFolder) == QString::number(n)) return r;
+    return -1;
+}
+
+}  // namespace
+
+std::vector<int> templateFrameCounts(const Board& main) {
+    std::vector<int> frames;
+    const Table* photos = main.findTable(photos::kPhotoTable);
+    if (!photos) return frames;
+    const int folders = main.text(QStringLiteral("Edit_mobanleijia_sum")).toInt();
+    for (int n = 1; n <= folders; ++n) {
+        const int row = firstRowOfFolder(*photos, n);
+        if (row >= 0) frames.push_back(photos->cell(row, photos::kFrameCount).toInt());
+    }
+    return frames;
+}
+
 int buildProductionTable(Board& main, Board& production, const WorkPaths& paths) {
     Table& table = production.table(kProductionTable);
     Table& copy = production.table(kProductionTableCopy);
@@ -15,12 +38,7 @@ int buildProductionTable(Board& main, Board& production, const WorkPaths& paths)
     const int folders = main.text(QStringLiteral("Edit_mobanleijia_sum")).toInt();
     int frames = 0;
     for (int n = 1; n <= folders; ++n) {
-        int row = -1;
-        for (int r = 0; r < photos.count(); ++r)
-            if (photos.cell(r, photos::kFolder) == QString::number(n)) {
-                row = r;
-                break;
-            }
+        const int row = firstRowOfFolder(photos, n);
         if (row < 0) continue;
         const QString folder = QString::number(n);
         table.addRow({QString::number(table.count() + 1), folder, photos.cell(row, photos::kTemplateNumber),

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kvm {
 
 class Board;
@@ -28,5 +30,10 @@ enum ProductionColumn {
 // photos (a folder without photos has no movie and is left out). Returns
 // the sum of the templates' frame counts.
 int buildProductionTable(Board& main, Board& production, const WorkPaths& paths);
+
+// The frames of each template the album will play, in playing order, as
+// buildProductionTable will find them; the album lasts their sum plus the
+// ending's frames.
+std::vector<int> templateFrameCounts(const Board& main);
 
 }  // namespace kvm

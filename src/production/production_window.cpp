@@ -19,7 +19,7 @@
 namespace kvm {
 
 ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget* parent)
-    : SkinDialog(QStringLiteral("TfrmMain"), QStringLiteral("制作相册"), QSize(600, 270), parent),
+    : SkinDialog(QStringLiteral("TfrmMain"), QStringLiteral("制作相册"), QSize(600, 300), parent),
       main_(main),
       paths_(paths) {
     auto* nameLabel = new QLabel(QStringLiteral("文件名:"), this);
@@ -55,7 +55,8 @@ ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget*
     status_->setObjectName(QStringLiteral("Label_zhizuo_jieguo"));
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->setGeometry(30, 192, 420, 54);
+    // Room for the album's place and its disc image's (three lines or more).
+    status_->setGeometry(30, 192, 420, 96);
     stop_ = new QPushButton(QStringLiteral("停止制作"), this);
     stop_->setObjectName(QStringLiteral("suiButton1"));
     stop_->setGeometry(460, 200, 110, 30);
@@ -132,12 +133,24 @@ void ProductionWindow::startTick() {
     hooks.lineAdded = [this](const QString& line) { addLogLine(line); };
     hooks.enableStop = [this] { stop_->setEnabled(true); };
     hooks.conversionEnded = [this] { completionTimer_->start(completionDelayMs); };
+    hooks.discImageStarted = [this] {
+        timeLeft_->clear();
+        status_->setText(QStringLiteral("正在生成光盘镜像……"));
+    };
     hooks.prepareOverlays = prepareOverlays;
     run_ = std::make_unique<ProductionRun>(main_, board(), paths_, hooks);
+    // The disc sizes are chosen to burn a disc: the image comes with them.
+    run_->makeDiscImage = true;
+    run_->discToolFolders = discToolFolders;
     const bool made = run_->run(settings_, output_);
     if (!made && !run_->stopped()) result_.error = run_->error();
     result_.stopped = run_->stopped();
+    result_.discImageFiles = run_->discImage().written;
+    result_.discImageProblem = run_->discImage().problem;
+    // The stop button can finish the window while the disc image is still
+    // being made: say how it ended now that it has.
     if (finished_ && run_->stopped()) showStoppedStatus();
+    else if (finished_ && made) showMadeStatus();
     // A run that never reached the encoder has no completion timer armed.
     if (!completed_ && !completionTimer_->isActive()) completionTimer_->start(made ? completionDelayMs : 0);
 }
@@ -169,12 +182,11 @@ void ProductionWindow::closeCommand() {
 void ProductionWindow::showFinished() {
     finished_ = true;
     updateProgressLabels(true);
-    const QString where = QDir::toNativeSeparators(output_);
     if (run_->stopped()) {
         showStoppedStatus();
         timeLeft_->clear();
     } else {
-        status_->setText(QStringLiteral("相册制作完成：%1").arg(where));
+        showMadeStatus();
         timeLeft_->setText(QStringLiteral("剩余时间：0 秒"));
     }
     stop_->setText(QStringLiteral("完成"));
@@ -184,6 +196,15 @@ void ProductionWindow::showFinished() {
         QTimer::singleShot(finishedHoldMs, this, [this] {
             if (finished_) accept();
         });
+}
+
+void ProductionWindow::showMadeStatus() {
+    QString text = QStringLiteral("相册制作完成：%1").arg(QDir::toNativeSeparators(output_));
+    if (run_->running()) text += QStringLiteral("\n正在停止生成光盘镜像……");
+    for (const QString& file : run_->discImage().written)
+        text += QStringLiteral("\n光盘镜像：%1").arg(QDir::toNativeSeparators(file));
+    if (!run_->discImage().problem.isEmpty()) text += QLatin1Char('\n') + run_->discImage().problem;
+    status_->setText(text);
 }
 
 void ProductionWindow::showStoppedStatus() {

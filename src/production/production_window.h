@@ -35,6 +35,9 @@ public:
     struct Result {
         bool stopped = false;
         QString error;
+        // A disc-standard album: the image's files, or why it was not made.
+        QStringList discImageFiles;
+        QString discImageProblem;
     };
     Result make(const ConversionSettings& settings, const QString& outputPath, const QString& shownName);
 
@@ -42,6 +45,9 @@ public:
     std::function<void(const QString& folder)> openFolder;
     // Creates the overlays of a run (lyrics, karaoke, effects).
     std::function<void(std::vector<FrameOverlay*>&)> prepareOverlays;
+
+    // Where the disc image tools are looked for; empty: the PATH.
+    QStringList discToolFolders;
 
     int startDelayMs = 1000;
     int completionDelayMs = 1000;
@@ -73,6 +79,8 @@ private:
     void updateProgressLabels(bool now);
     void showFinished();
     void showStoppedStatus();
+    // "相册制作完成" with where the album is, and its disc image or why there is none.
+    void showMadeStatus();
 
     Board& main_;
     const WorkPaths& paths_;

@@ -142,10 +142,11 @@ bool OutputSizeDialog::ask(const QString& kind) {
 void OutputSizeDialog::fill(const QString& kind) {
     kind_ = kind;
     const QString quality = main_.text(QStringLiteral("Edit_huanmian_zhiliang"));
-    const QualitySizes s = outputSizesFor(kind, quality);
+    const QualitySizes s = outputSizesFor(kind, quality, main_.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi")));
     defaultIndex_ = s.sizes.defaultIndex;
     sizes_->clear();
-    for (const QSize& size : s.sizes.sizes) sizes_->addItem(outputSizeText(size), size);
+    for (size_t i = 0; i < s.sizes.sizes.size(); ++i)
+        sizes_->addItem(outputSizeItemText(kind, s.sizes.sizes[i], s.discFirst && i == 0), s.sizes.sizes[i]);
     const QString note = qualityCapNote(s, quality);
     capNote_->setText(note);
     capNote_->setVisible(!note.isEmpty());

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "batch/batch_run.h"
@@ -39,11 +42,14 @@ TEST_F(BatchMake, DvdWithMusicHasEveryFrameAndTheMusicCutToTheAlbum) {
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QDir::toNativeSeparators(out));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Conversion ended.")));
+    // By default a DVD is the disc player's stream; no image unless asked.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("encoding DVD at 720x576 for a disc player"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pf.path(QStringLiteral("out/album.iso"))));
     const test::MediaInfo info = test::probeMedia(out.toStdString());
     ASSERT_TRUE(info.opened);
     EXPECT_EQ(info.videoCodec, "mpeg2video");
-    EXPECT_EQ(info.width, 1920);
-    EXPECT_EQ(info.height, 1080);
+    EXPECT_EQ(info.width, 720);
+    EXPECT_EQ(info.height, 576);
     EXPECT_EQ(info.frames, 200);  // opening picture, 100 template frames, 99 of the ending
     EXPECT_FALSE(info.audioCodec.empty());
     EXPECT_NEAR(info.audioSeconds(), 8.0, 0.2);  // silence after the song, cut at the album's end
@@ -76,6 +82,51 @@ TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
     const Run capped = batch({"--kind", "AVI", "--size", "1920x1080", "--quality", "yiban_huazhi", "--out", avi});
     EXPECT_EQ(capped.code, 2);
     EXPECT_TRUE(capped.err.contains(QStringLiteral("at most 1280x720"))) << capped.err.toStdString();
+}
+
+TEST_F(BatchMake, DiscImageIsWrittenBesideTheAlbumAtTheDiscSizeOnly) {
+    QDir().mkpath(pf.path(QStringLiteral("out")));
+    const QString out = pf.path(QStringLiteral("out/相册 1.mpg"));
+    const Run r = batch({"--kind", "DVD", "--disc-image", "--out", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString iso = pf.path(QStringLiteral("out/相册 1.iso"));
+    EXPECT_EQ(r.out.split(QLatin1Char('\n')),
+              (QStringList{out, pf.path(QStringLiteral("out/相册 1_DVD")), iso}));
+    // The title is the album: 200 frames of 25 a second in one chapter (one
+    // template; the ending that follows it starts none).
+    QProcess lsdvd;
+    lsdvd.start(QStringLiteral("lsdvd"), {QStringLiteral("-c"), iso});
+    ASSERT_TRUE(lsdvd.waitForFinished(30000));
+    const QString title = QString::fromUtf8(lsdvd.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Title: 01, Length: 00:00:([\\d.]+) Chapters: (\\d+)")).match(title);
+    ASSERT_TRUE(m.hasMatch()) << title.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 8.0, 1.0);
+    EXPECT_EQ(m.captured(2).toInt(), 1);
+
+    // Only the disc sizes of the disc kinds make an image.
+    const Run avi = batch({"--kind", "AVI", "--disc-image", "--out", pf.path(QStringLiteral("out/a"))});
+    EXPECT_EQ(avi.code, 2);
+    EXPECT_TRUE(avi.err.contains(QStringLiteral("--disc-image needs --kind VCD, SVCD or DVD"))) << avi.err.toStdString();
+    const Run big = batch({"--kind", "DVD", "--size", "1920x1080", "--disc-image", "--out", pf.path(QStringLiteral("out/b"))});
+    EXPECT_EQ(big.code, 2);
+    EXPECT_TRUE(big.err.contains(QStringLiteral("needs the disc size 720x576 of DVD PAL"))) << big.err.toStdString();
+
+    // Without the image tools the album is still made, and the message
+    // names the package to install.
+    QProcessEnvironment noTools = QProcessEnvironment::systemEnvironment();
+    noTools.insert(QStringLiteral("PATH"), pf.path(QStringLiteral("runtime")));
+    const QString vcd = pf.path(QStringLiteral("out/v.mpg"));
+    const Run missing = test::runBatch(QStringList{"--program-folder", pf.path(), "--seed", "1", "--photos", photo,
+                                                   "--kind", "VCD", "--system", "NTSC", "--disc-image", "--out", vcd},
+                                       pf.path(QStringLiteral("runtime")), 300000, noTools);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("本机没有安装软件包 vcdimager"))) << missing.err.toStdString();
+    EXPECT_EQ(missing.out.trimmed(), vcd);
+    const test::MediaInfo made = test::probeMedia(vcd.toStdString());
+    EXPECT_EQ(made.width, 352);
+    EXPECT_EQ(made.height, 240);
+    EXPECT_FALSE(QFileInfo::exists(pf.path(QStringLiteral("out/v.bin"))));
 }
 
 TEST_F(BatchMake, KeepWorkingFoldersLeavesThemForALook) {

@@ -73,7 +73,8 @@ TEST_F(BatchPictureEffect, BadValuesExitTwoNamingThem) {
 TEST_F(BatchPictureEffect, DvdShowsTheEffectFromItsStartTimeOn) {
     installEffect();
     const QString out = pf.path(QStringLiteral("album.mpg"));
-    const Run r = batch({"--picture-effect", "画面特效1@00:04", "--kind", "DVD", "--out", out});
+    // The full picture: the effect's place is measured in album pixels.
+    const Run r = batch({"--picture-effect", "画面特效1@00:04", "--kind", "DVD", "--size", "1920x1080", "--out", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const std::vector<QColor> inside = test::coloursAt(out.toStdString(), QPoint(400, 350));
     const std::vector<QColor> outside = test::coloursAt(out.toStdString(), QPoint(100, 350));

@@ -17,13 +17,11 @@ struct BatchRun {
 // Runs kalvimo-batch as scripts do, in a process of its own. `runtimeDir`,
 // when given, is its XDG runtime folder, so its single-instance lock stays
 // inside the test's folder.
-inline BatchRun runBatch(const QStringList& args, const QString& runtimeDir = QString(), int timeoutMs = 300000) {
+inline BatchRun runBatch(const QStringList& args, const QString& runtimeDir = QString(), int timeoutMs = 300000,
+                         QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
-    if (!runtimeDir.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-        p.setProcessEnvironment(env);
-    }
+    if (!runtimeDir.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), args);
     BatchRun r;
     if (!p.waitForFinished(timeoutMs)) return r;

@@ -210,10 +210,12 @@ TEST(BatchTextEffect, DvdShowsTheCaptionMovingFromItsSecondOn) {
     const QString plain = pf.path(QStringLiteral("out/plain.mpg"));
     const QString captioned = pf.path(QStringLiteral("out/caption.mpg"));
     QString err;
-    ASSERT_EQ(runBatch(pf, photo, {"--kind", "DVD", "--out", plain}, &err), 0) << err.toStdString();
+    // The full picture: the caption's steps are measured in album pixels.
+    ASSERT_EQ(runBatch(pf, photo, {"--kind", "DVD", "--size", "1920x1080", "--out", plain}, &err), 0)
+        << err.toStdString();
     ASSERT_EQ(runBatch(pf, photo,
                        {"--text-effect", "II@00:02@congzuoxiangyou@colour=#FF00FF@size=40@bold", "--kind", "DVD",
-                        "--out", captioned},
+                        "--size", "1920x1080", "--out", captioned},
                        &err),
               0)
         << err.toStdString();

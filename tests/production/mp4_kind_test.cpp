@@ -32,7 +32,7 @@ TEST(Mp4Kind, SizesQualityAndOutputName) {
     EXPECT_EQ(all.sizes[size_t(all.defaultIndex)], QSize(1920, 1080));
     // Either quality offers every size; the quality is the CRF.
     for (const char* quality : {"yiban_huazhi", "gaoqing_huazhi"}) {
-        const QualitySizes q = outputSizesFor(QStringLiteral("MP4"), QString::fromLatin1(quality));
+        const QualitySizes q = outputSizesFor(QStringLiteral("MP4"), QString::fromLatin1(quality), QStringLiteral("PAL"));
         EXPECT_EQ(q.sizes.sizes, expected) << quality;
         EXPECT_FALSE(q.limited);
         EXPECT_EQ(q.sizes.sizes[size_t(q.sizes.defaultIndex)], QSize(1920, 1080));

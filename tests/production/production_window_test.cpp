@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,59 @@ TEST_F(MakeCommand, FinishedWindowWaitsForTheUserWhenAskedTo) {
     w->main->makeCommand(QStringLiteral("AVI"));
     EXPECT_TRUE(sawFinished);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MakeCommand, DiscSizeMakesTheImageOrSaysWhichPackageIsMissing) {
+    addPhoto();
+    QString out = pf.path(QStringLiteral("album"));
+    w->main->chooseOutput = [&](const QString&, const QString&) { return out; };
+    answerSizeDialog(true);
+    w->main->makeCommand(QStringLiteral("DVD"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // The window names the album and the image it wrote.
+    const QString mpg = QDir::toNativeSeparators(out + QStringLiteral(".mpg"));
+    EXPECT_EQ(w->production->statusText(),
+              QStringLiteral("相册制作完成：%1\n光盘镜像：%2\n光盘镜像：%3")
+                  .arg(mpg, QDir::toNativeSeparators(out + QStringLiteral("_DVD")),
+                       QDir::toNativeSeparators(out + QStringLiteral(".iso"))));
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("_DVD/VIDEO_TS/VTS_01_1.VOB")).isFile());
+    EXPECT_EQ(test::probeMedia((out + QStringLiteral(".mpg")).toStdString()).width, 720);
+
+    // Without dvdauthor the album is still made, and the user is told which
+    // package to install.
+    w->production->discToolFolders = {pf.path(QStringLiteral("in"))};
+    out = pf.path(QStringLiteral("second"));
+    answerSizeDialog(true);
+    w->main->makeCommand(QStringLiteral("DVD"));
+    const QString missing = QStringLiteral("没有生成光盘镜像：本机没有安装软件包 dvdauthor（请用 sudo apt-get install dvdauthor 安装）");
+    EXPECT_EQ(messages, QStringList{missing + QStringLiteral("\n相册文件已保存：") +
+                                    QDir::toNativeSeparators(out + QStringLiteral(".mpg"))});
+    EXPECT_TRUE(w->production->statusText().endsWith(missing)) << w->production->statusText().toStdString();
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral(".mpg")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".iso")));
+
+    // An album longer than the disc is told before anything is asked or made;
+    // a size for computers still makes it.
+    messages.clear();
+    Table& photos = w->main->board().table(photos::kPhotoTable);
+    photos.setCell(0, photos::kFrameCount, QStringLiteral("10000000"));
+    bool asked = false;
+    w->main->chooseOutput = [&](const QString&, const QString&) {
+        asked = true;
+        return QString();
+    };
+    answerSizeDialog(true);
+    w->main->makeCommand(QStringLiteral("VCD"));
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("相册时长 6666分44秒，一张VCD光盘最多能放 79分46秒。"))) << messages[0].toStdString();
+    QTimer::singleShot(0, w->outputSize.get(), [this] {
+        w->outputSize->selectSize(1);
+        w->outputSize->accept();
+    });
+    w->main->makeCommand(QStringLiteral("VCD"));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST(ProgressText, FramesAndTimeLeft) {
