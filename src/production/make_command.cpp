@@ -16,7 +16,7 @@
 #include "production/disc_standard.h"
 #include "production/frame_renderer.h"
 #include "production/production_table.h"
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
 #include "production/album_overlays.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"

@@ -7,7 +7,7 @@
 
 #include "production/conversion_run.h"
 #include "production/disc_image.h"
-#include "production/frame_overlay.h"
+#include "drawing/frame_overlay.h"
 
 namespace kvm {
 
