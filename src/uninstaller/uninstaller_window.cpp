@@ -48,7 +48,7 @@ UninstallerWindow::UninstallerWindow(const QString& programFolder, const Places&
 
     // Says exactly what goes: the program folder itself is left to the user.
     question_ = label(QStringLiteral("确定删除Kalvimo2017的桌面快捷方式、菜单项和图标吗？\n"
-                                     "程序文件夹不会被删除，删除后请手动删除它。"),
+                                     "程序文件夹不会被删除，之后请您手动删除它。"),
                       QRect(40, 88, 632, 40), this);
     question_->setObjectName(QStringLiteral("Label1"));
     question_->setAlignment(Qt::AlignCenter);
