@@ -1,6 +1,7 @@
 // Kalvimo2017: the album maker's window program. It reads no command line.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "mcl/mcl.h"
 #include "shell/app_windows.h"
@@ -24,10 +25,10 @@ int main(int argc, char** argv) {
         if (instance.problem() != kvm::SingleInstance::Problem::CannotWrite) {
             if (kvm::askRunningCopyToShow(socket)) return 0;
             // The lock's holder has no window to show (the batch tool is
-            // making an album, or the copy is busy): say so rather than vanish.
-            kvm::installChineseQtTexts(app);
-            QMessageBox::information(nullptr, QStringLiteral("Kalvimo2017"),
-                                     QStringLiteral("Kalvimo2017已经在运行（或正在用批处理工具制作相册），请稍后再启动。"));
+            // making an album): nothing to bring forward, and nothing here
+            // may wait for a click that a script cannot give.
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("Kalvimo2017已经在运行，或批处理工具正在使用程序文件夹。").toLocal8Bit().constData());
             return 0;
         }
         // Nothing else runs: the program cannot keep its lock, and says where.

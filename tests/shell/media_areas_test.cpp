@@ -144,20 +144,22 @@ TEST_F(MediaAreasTest, ThePreviewShowsTheSelectedPhotoNotTheHoveredOne) {
     QLabel* preview = w.previewImage();
     ASSERT_TRUE(preview->isVisible());
     auto previewOf = [&](int row) {
-        return panels::previewPicture(w.board(), w.paths(), panels::Area::Photos, row, preview->size());
+        return panels::previewPicture(w.board(), w.paths(), panels::Area::Photos, row, preview->size())
+            .convertToFormat(QImage::Format_RGB32);
     };
+    auto shown = [&] { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
     ASSERT_NE(previewOf(0), previewOf(2));
     panels::MediaArea& area = photoArea();
     QTest::mouseMove(area.tile(0), QPoint(90, 90));
     QTest::mousePress(area.tile(0), Qt::LeftButton, {}, QPoint(90, 90));
     QTest::mouseRelease(area.tile(0), Qt::LeftButton, {}, QPoint(90, 90));
-    EXPECT_EQ(preview->pixmap().toImage(), previewOf(0));
+    EXPECT_EQ(shown(), previewOf(0));
 
     QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), area.tile(2)->mapToGlobal(QPointF(50, 50)));
     QApplication::sendEvent(area.tile(2), &enter);
     QTest::mouseMove(area.tile(2), QPoint(50, 50));
     EXPECT_EQ(w.board().text(QStringLiteral("Edit_chakankongjian_shiyong_2")), QStringLiteral("Imagem_2"));
-    EXPECT_EQ(preview->pixmap().toImage(), previewOf(0));
+    EXPECT_EQ(shown(), previewOf(0));
 
     // A row picked in the list is shown too, and nothing selected shows nothing.
     w.setViewMode(0, true);
@@ -166,7 +168,7 @@ TEST_F(MediaAreasTest, ThePreviewShowsTheSelectedPhotoNotTheHoveredOne) {
     const QPoint row1 = list->visualRect(list->model()->index(1, 1)).center();
     QTest::mouseMove(list->viewport(), row1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
-    EXPECT_EQ(preview->pixmap().toImage(), previewOf(1));
+    EXPECT_EQ(shown(), previewOf(1));
     w.showArea(1);
     EXPECT_TRUE(preview->pixmap().isNull());
 }
@@ -207,13 +209,14 @@ TEST_F(MediaAreasTest, ListColumnsFitTheirText) {
     w.refreshArea(1);
     w.setViewMode(1, true);
     panels::RowDragList* list = w.mediaArea(1)->listView();
-    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 1; }, 2000));
     const QFontMetrics fm(list->font());
+    // The list learns of the new row on the next turn of the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return list->columnWidth(1) >= fm.horizontalAdvance(longName); }, 2000))
+        << list->columnWidth(1);
     for (int c = 0; c + 1 < list->model()->columnCount(); ++c) {
         const QString text = list->model()->index(0, c).data().toString();
         EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(text)) << c << " " << text.toStdString();
     }
-    EXPECT_GE(list->columnWidth(1), fm.horizontalAdvance(longName));
 }
 
 TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {
