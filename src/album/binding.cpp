@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/area_selection.h"
 #include "core/board.h"
 #include "album/media_lists.h"
 
@@ -151,18 +152,7 @@ std::optional<int> lyricOfSong(const Board& main, int songRow) {
     return std::nullopt;
 }
 
-std::optional<int> currentRow(const Board& main, const QString& table, int listSelection) {
-    const Table* t = main.findTable(table);
-    const int count = t ? t->count() : 0;
-    long long row = -1;
-    // In icon view a selected tile wins; with no tile selected the visible
-    // list is what the user picked from, so its selection counts.
-    if (main.text(QStringLiteral("Edit_tubiao_liebiao")) == QLatin1String("liebiao") ||
-        !parseDecimal(main.text(QStringLiteral("Edit_xiangpian_down_id")), &row))
-        row = listSelection;
-    if (row < 0 || row >= count) return std::nullopt;
-    return static_cast<int>(row);
-}
+std::optional<int> currentRow(const Board& main, const QString& table) { return selectedRow(main, table); }
 
 namespace {
 
@@ -211,7 +201,7 @@ BindingStep unbindOneConfirm(const QString& mode, int current) {
 
 }  // namespace
 
-BindingStep planBindingCommand(const Board& main, BindingCommand command, int listSelection) {
+BindingStep planBindingCommand(const Board& main, BindingCommand command) {
     const Table* music = main.findTable(kMusicTable);
     const Table* lyrics = main.findTable(kLyricTable);
     const bool songs = music && music->count() > 0;
@@ -221,7 +211,7 @@ BindingStep planBindingCommand(const Board& main, BindingCommand command, int li
         case BindingCommand::UnbindSong: {
             if (!songs) return {};
             if (!lyricRows) return message(kNoLyricFile);
-            const std::optional<int> song = currentRow(main, kMusicTable, listSelection);
+            const std::optional<int> song = currentRow(main, kMusicTable);
             if (!song) return message(kNoSongSelected);
             return command == BindingCommand::BindSong ? picker(kPickLyricMode, *song)
                                                        : unbindOneConfirm(kUnbindSongMode, *song);
@@ -230,7 +220,7 @@ BindingStep planBindingCommand(const Board& main, BindingCommand command, int li
         case BindingCommand::UnbindLyric: {
             if (!songs) return message(kNoSongFile);
             if (!lyricRows) return {};
-            const std::optional<int> lyric = currentRow(main, kLyricTable, listSelection);
+            const std::optional<int> lyric = currentRow(main, kLyricTable);
             if (!lyric) return message(kNoLyricSelected);
             return command == BindingCommand::BindLyric ? picker(kPickSongMode, *lyric)
                                                         : unbindOneConfirm(kUnbindLyricMode, *lyric);

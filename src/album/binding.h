@@ -73,13 +73,12 @@ struct BindingStep {
     int current = -1;  // the current song (music side) or lyric (lyric side)
 };
 
-// The current row of an area: in list view (`Edit_tubiao_liebiao` =
-// "liebiao") the list's selected row, -1 for none; in icon view the tile
-// index `Edit_xiangpian_down_id`, and the list's selected row when no tile
-// is selected ("wu"). Rows outside the table count as none.
-std::optional<int> currentRow(const Board& main, const QString& table, int listSelection);
+// The current row of the area that shows `table`: that area's own
+// selection, the same in its tile and list views (core/area_selection.h).
+// Rows outside the table count as none.
+std::optional<int> currentRow(const Board& main, const QString& table);
 
-BindingStep planBindingCommand(const Board& main, BindingCommand command, int listSelection);
+BindingStep planBindingCommand(const Board& main, BindingCommand command);
 
 // Runs a confirm-window mode; returns a message for the user, usually empty.
 QString runBindingMode(Board& main, const QString& mode, int current);

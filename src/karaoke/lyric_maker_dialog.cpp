@@ -251,15 +251,8 @@ void LyricMakerDialog::buildWidgets() {
     wordBox_->setGeometry(x, 546, w, 22);
     wordBox_->setFocusPolicy(Qt::NoFocus);
     connect(wordBox_, &QCheckBox::toggled, this, [this](bool on) { setWordMode(on); });
-    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] {
-        const QString path = chooseSaveFile(suggestedPath(QStringLiteral("lrc")), QStringLiteral("LRC 歌词 (*.lrc)"));
-        if (!path.isEmpty()) saveLrc(path);
-    });
-    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] {
-        const QString path =
-            chooseSaveFile(suggestedPath(QStringLiteral("ksc")), QStringLiteral("卡拉OK歌词 (*.ksc)"));
-        if (!path.isEmpty()) saveKsc(path);
-    });
+    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] { saveLrcCommand(); });
+    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] { saveKscCommand(); });
     button(QStringLiteral("保存并加入相册"), QRect(x + 240, 576, 110, 28), [this] { saveAndAdd(); });
     hint_ = label(QString(), QRect(x, 612, w, 60));
     hint_->setWordWrap(true);
@@ -268,7 +261,7 @@ void LyricMakerDialog::buildWidgets() {
 void LyricMakerDialog::start() {
     refreshSongs();
     if (songFile_.isEmpty() && songs_->count() > 0) {
-        const std::optional<int> selected = currentRow(main_, kMusicTable, -1);
+        const std::optional<int> selected = currentRow(main_, kMusicTable);
         chooseSong(selected.value_or(0));
     }
     timer_->start();
@@ -464,9 +457,20 @@ void LyricMakerDialog::playFromSelected() {
     play_->setText(QStringLiteral("暂停"));
 }
 
-bool LyricMakerDialog::writeChecked(const QString& path, const QString& text) {
-    if (QFileInfo::exists(path) && !confirm(QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
-        return false;
+namespace {
+
+QString replaceQuestion(const QString& path) {
+    return QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(QDir::toNativeSeparators(path));
+}
+
+QString savedMessage(const QString& path) {
+    return QStringLiteral("歌词已保存到：%1").arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
+bool LyricMakerDialog::writeChecked(const QString& path, const QString& text, bool replaceAgreed) {
+    if (!replaceAgreed && QFileInfo::exists(path) && !confirm(replaceQuestion(path))) return false;
     QString error;
     if (!writeLyricFile(path, text, &error)) {
         report(error);
@@ -475,7 +479,19 @@ bool LyricMakerDialog::writeChecked(const QString& path, const QString& text) {
     return true;
 }
 
-bool LyricMakerDialog::saveLrc(const QString& path) {
+QString newLyricPath(const QString& folder, const QString& baseName, const QString& extension) {
+    // Beside the song, under the song's name; a lyric already there (the
+    // shipped sample's, say) is not offered for replacing: a number is added.
+    const QDir dir(folder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? baseName : QStringLiteral("%1(%2)").arg(baseName).arg(n);
+        const QString path = dir.filePath(name + QLatin1Char('.') + extension);
+        if (!QFileInfo::exists(path)) return path;
+    }
+    return dir.filePath(baseName + QLatin1Char('.') + extension);
+}
+
+bool LyricMakerDialog::saveLrc(const QString& path, bool replaceAgreed) {
     int unstamped = 0;
     for (const DraftLine& l : draft_.lines) unstamped += l.stamped() ? 0 : 1;
     if (unstamped == int(draft_.lines.size())) {
@@ -485,21 +501,41 @@ bool LyricMakerDialog::saveLrc(const QString& path) {
     if (unstamped > 0 &&
         !confirm(QStringLiteral("还有 %1 行没有打点，这些行不会保存。继续保存吗？").arg(unstamped)))
         return false;
-    if (!writeChecked(path, lrcText(draft_))) return false;
+    if (!writeChecked(path, lrcText(draft_), replaceAgreed)) return false;
     dirty_ = false;
     return true;
 }
 
-bool LyricMakerDialog::saveKsc(const QString& path) {
+bool LyricMakerDialog::saveKsc(const QString& path, bool replaceAgreed) {
     bool any = false;
     for (const DraftLine& l : draft_.lines) any = any || l.wordsTimed();
     if (!any) {
         report(QStringLiteral("还没有逐字打点的歌词行，没有可以保存的卡拉OK歌词。"));
         return false;
     }
-    if (!writeChecked(path, kscText(draft_))) return false;
+    if (!writeChecked(path, kscText(draft_), replaceAgreed)) return false;
     dirty_ = false;
     return true;
+}
+
+QString LyricMakerDialog::chooseTarget(const QString& extension, const QString& filter) {
+    QString suggested = suggestedPath(extension);
+    for (;;) {
+        const QString path = chooseSaveFile(suggested, filter);
+        if (path.isEmpty() || !QFileInfo::exists(path) || confirm(replaceQuestion(path))) return path;
+        // "取消" on the question: back to the dialog, where the user was.
+        suggested = path;
+    }
+}
+
+void LyricMakerDialog::saveLrcCommand() {
+    const QString path = chooseTarget(QStringLiteral("lrc"), QStringLiteral("LRC 歌词 (*.lrc)"));
+    if (!path.isEmpty() && saveLrc(path, true)) report(savedMessage(path));
+}
+
+void LyricMakerDialog::saveKscCommand() {
+    const QString path = chooseTarget(QStringLiteral("ksc"), QStringLiteral("卡拉OK歌词 (*.ksc)"));
+    if (!path.isEmpty() && saveKsc(path, true)) report(savedMessage(path));
 }
 
 bool LyricMakerDialog::saveAndAdd() {
@@ -507,8 +543,8 @@ bool LyricMakerDialog::saveAndAdd() {
         report(QStringLiteral("只能为相册中的歌曲加入歌词：请在“歌曲”中选择相册里的歌曲。"));
         return false;
     }
-    const QString lrcPath = chooseSaveFile(suggestedPath(QStringLiteral("lrc")), QStringLiteral("LRC 歌词 (*.lrc)"));
-    if (lrcPath.isEmpty() || !saveLrc(lrcPath)) return false;
+    const QString lrcPath = chooseTarget(QStringLiteral("lrc"), QStringLiteral("LRC 歌词 (*.lrc)"));
+    if (lrcPath.isEmpty() || !saveLrc(lrcPath, true)) return false;
     const int song = songRow_;
     const int before = main_.table(kLyricTable).count();
     const MediaImportResult result = LyricImport(main_, paths_).run({lrcPath});
@@ -517,13 +553,14 @@ bool LyricMakerDialog::saveAndAdd() {
     copyLyricsToExportFolders(main_, paths_);
     QStringList messages;
     if (!result.message().isEmpty()) messages << result.message();
+    messages << savedMessage(lrcPath);
 
     bool words = false;
     for (const DraftLine& l : draft_.lines) words = words || l.wordsTimed();
     if (words) {
         const QString kscPath = QFileInfo(lrcPath).absolutePath() + QLatin1Char('/') +
                                 QFileInfo(lrcPath).completeBaseName() + QStringLiteral(".ksc");
-        if (writeChecked(kscPath, kscText(draft_))) {
+        if (writeChecked(kscPath, kscText(draft_), false)) {
             // Karaoke files go with songs by position: the song's own row
             // takes the new file, keeping the look chosen for it.
             Table& karaoke = main_.table(kKaraokeTable);
@@ -547,9 +584,9 @@ bool LyricMakerDialog::saveAndAdd() {
 }
 
 QString LyricMakerDialog::suggestedPath(const QString& extension) const {
-    if (songFile_.isEmpty()) return QDir::home().filePath(QStringLiteral("歌词.") + extension);
+    if (songFile_.isEmpty()) return newLyricPath(QDir::homePath(), QStringLiteral("歌词"), extension);
     const QFileInfo song(songFile_);
-    return song.absolutePath() + QLatin1Char('/') + song.completeBaseName() + QLatin1Char('.') + extension;
+    return newLyricPath(song.absolutePath(), song.completeBaseName(), extension);
 }
 
 LyricLook LyricMakerDialog::lookOfSong() const {

@@ -27,6 +27,10 @@ namespace kvm::audio {
 
 class LyricMakerPanel;
 
+// A new file for a lyric made for a song: `folder`/`baseName`.`extension`,
+// or with "(2)", "(3)" … when that is taken.
+QString newLyricPath(const QString& folder, const QString& baseName, const QString& extension);
+
 // "歌词制作": times the lines of a lyric (and optionally their words) to a
 // song by tapping along while it plays, and saves them as LRC and KSC.
 class LyricMakerDialog : public SkinDialog {
@@ -59,8 +63,12 @@ public:
     void nudgeSelected(qint64 deltaMs);   // "-0.1秒" / "+0.1秒"
     void shiftAll(qint64 deltaMs);
     void playFromSelected();              // "从此行播放"
-    bool saveLrc(const QString& path);
-    bool saveKsc(const QString& path);
+    // Save to `path`; a file already there is replaced only after asking,
+    // unless `replaceAgreed` says the user agreed already.
+    bool saveLrc(const QString& path, bool replaceAgreed = false);
+    bool saveKsc(const QString& path, bool replaceAgreed = false);
+    void saveLrcCommand();                // "保存LRC..."
+    void saveKscCommand();                // "保存KSC..."
     bool saveAndAdd();                    // "保存并加入相册"
 
     const LyricDraft& draft() const { return draft_; }
@@ -86,8 +94,11 @@ private:
     int selectedLine() const;
     void selectLine(int line);
     void beginWords(int line);
-    bool writeChecked(const QString& path, const QString& text);
+    bool writeChecked(const QString& path, const QString& text, bool replaceAgreed);
     QString suggestedPath(const QString& extension) const;
+    // The save dialog until the user names a free file or agrees to replace
+    // the one named; empty when cancelled.
+    QString chooseTarget(const QString& extension, const QString& filter);
     LyricLook lookOfSong() const;
     void report(const QString& text);
     bool confirm(const QString& question);

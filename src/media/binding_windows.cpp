@@ -176,9 +176,9 @@ void BindingPickerWindow::confirm() {
     accept();
 }
 
-void runBindingCommand(Board& main, audio::BindingCommand command, int listSelection,
-                       BindingConfirmWindow& confirmWindow, BindingPickerWindow& pickerWindow, const Notify& notify) {
-    const audio::BindingStep step = audio::planBindingCommand(main, command, listSelection);
+void runBindingCommand(Board& main, audio::BindingCommand command, BindingConfirmWindow& confirmWindow,
+                       BindingPickerWindow& pickerWindow, const Notify& notify) {
+    const audio::BindingStep step = audio::planBindingCommand(main, command);
     switch (step.kind) {
         case audio::BindingStep::Nothing: break;
         case audio::BindingStep::Message:

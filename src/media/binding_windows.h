@@ -77,9 +77,8 @@ private:
     int current_ = -1;
 };
 
-// Runs one of the eight binding commands with the selection of its area
-// (`listSelection`: the list's selected row in list view, -1 for none).
-void runBindingCommand(Board& main, audio::BindingCommand command, int listSelection,
-                       BindingConfirmWindow& confirmWindow, BindingPickerWindow& pickerWindow, const Notify& notify);
+// Runs one of the eight binding commands with the selection of its area.
+void runBindingCommand(Board& main, audio::BindingCommand command, BindingConfirmWindow& confirmWindow,
+                       BindingPickerWindow& pickerWindow, const Notify& notify);
 
 }  // namespace kvm

@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QFontMetrics>
 
 #include "core/work_paths.h"
 #include "photos/image_processor.h"
@@ -30,14 +28,6 @@ bool expandStock(const WorkPaths& paths, const QString& prefix, int which, QStri
 }
 
 }  // namespace
-
-int tileTextX(int textWidth) { return textWidth < kMediaTileWidth ? kMediaTileWidth / 2 - textWidth / 2 : 0; }
-
-int measureTileText(const QString& name) {
-    QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(11);
-    return QFontMetrics(font).horizontalAdvance(name);
-}
 
 QString tileBaseName(TileKind kind, int number) {
     const QString n = kind == TileKind::Music ? QStringLiteral("2") : QStringLiteral("3");
@@ -66,10 +56,7 @@ bool MediaTileMaker::compose(int number, const QString& name) const {
     tp.openCanvas(background_, QSize(kMediaTileWidth, kMediaTileWidth));
     tp.prepare();
     tp.drawPicture(overlay_, 0, 0, tp.canvasWidth(), tp.canvasHeight());
-    tp.XTextFont = QStringLiteral("宋体");
-    tp.XTextSize = 12;
-    tp.XTextColor = QColor(255, 255, 255);
-    tp.drawText(tileTextX(measureTileText(name)), kMediaTileTextTop, name);
+    tp.drawTileName(name);
     return tp.save(base);
 }
 

@@ -10,15 +10,8 @@ namespace kvm::audio {
 
 enum class TileKind { Music, Lyric };
 
-// Tiles of the music and lyric areas are this wide; the name is centred on it.
+// Tiles of the music and lyric areas are this wide (and high).
 constexpr int kMediaTileWidth = 150;
-// Top of the name on the tile.
-constexpr int kMediaTileTextTop = 137;
-
-// Where the name starts: centred on the tile when it fits, else at the left edge.
-int tileTextX(int textWidth);
-// Width of a name as the hidden measuring label (宋体, 11 pixels) shows it.
-int measureTileText(const QString& name);
 
 // "smxcwjj/tp_wj/tp_slt_2/tp_slt_2_" + n (music) or ".../tp_slt_3/tp_slt_3_" + n
 // (lyrics), without extension.
@@ -38,8 +31,8 @@ public:
     // Tiles are still made then, on a plain background of the tile's size.
     const QString& stockProblem() const { return stockProblem_; }
 
-    // Background, overlay over all of it, the name in white 宋体 12 near the
-    // bottom; saved as the tile of row `number` (1-based).
+    // Background, overlay over all of it, the name on its band at the foot
+    // (photos/tile_name.h); saved as the tile of row `number` (1-based).
     bool compose(int number, const QString& name) const;
 
 private:

@@ -4,7 +4,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
-#include "album/binding.h"
+#include "core/area_selection.h"
 
 namespace kvm::panels {
 
@@ -72,6 +72,7 @@ AreaMember makeMember(Area area) {
             m.tileHintName = QStringLiteral("TForm33");
             break;
     }
+    m.selectedField = selectionField(m.masterTable);
     return m;
 }
 
@@ -102,12 +103,10 @@ QString thumbnailFile(const WorkPaths& paths, Area area, int number) {
     return {};
 }
 
-int selectedItem(const Board& main, Area area, int listRow) {
-    return audio::currentRow(main, areaMember(area).masterTable, listRow).value_or(-1);
-}
+int selectedItem(const Board& main, Area area) { return selectedRow(main, areaMember(area).masterTable).value_or(-1); }
 
 void defineAreaFields(Board& main) {
-    main.define(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("wu"));
+    defineSelectionFields(main);
     main.define(QStringLiteral("Edit_shuangji_yulan_or_qitacaozuo"), QStringLiteral("Edit_shuangji_yulan_or_qitacaozuo"));
     for (Area a : {Area::Photos, Area::Music, Area::Lyrics}) {
         const AreaMember& m = areaMember(a);

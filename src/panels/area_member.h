@@ -24,6 +24,7 @@ struct AreaMember {
     QString tilePrefix;    // tile i is named prefix + i
     QString countField;    // number of tiles
     QString hoveredField;  // name of the tile under the mouse
+    QString selectedField;  // the area's selected item, "wu" for none
     QString hoverFrame, selectionFrame;
     QString scrollImages[3];  // top cap, thumb, bottom cap
     QString thumbnailBase;    // relative to the program folder, + n
@@ -42,11 +43,9 @@ QSize tileSize(const Board& main, Area area);
 // The tile picture of row `number` (1-based) on disk; empty when there is none.
 QString thumbnailFile(const WorkPaths& paths, Area area, int number);
 
-// The selected row of an area, by the rule every area command uses
-// (audio::currentRow): in list view the list's selected row (`listRow`, -1
-// for none), in icon view the tile index in `Edit_xiangpian_down_id`.
+// The selected row of an area (its own selection, core/area_selection.h),
 // -1 when nothing valid is selected.
-int selectedItem(const Board& main, Area area, int listRow);
+int selectedItem(const Board& main, Area area);
 
 // Defines the hidden fields of the three areas on the main board.
 void defineAreaFields(Board& main);

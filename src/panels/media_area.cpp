@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -24,7 +25,6 @@ namespace {
 const QString kDoubleClickField = QStringLiteral("Edit_shuangji_yulan_or_qitacaozuo");
 const QString kOtherGestures = QStringLiteral("qita_caozuo");
 const QString kDoubleClickOpen = QStringLiteral("shuangji_yulan");
-const QString kSelectedField = QStringLiteral("Edit_xiangpian_down_id");
 
 // Cells of a list row that the drag strip shows: the number and the values.
 int stripColumns(Area area) {
@@ -145,8 +145,17 @@ MediaArea::MediaArea(Area area, Board& main, const WorkPaths& paths, QWidget* pa
         const int row = list_->rowAt(pos.y());
         if (onContextMenu) onContextMenu(row, list_->viewport()->mapToGlobal(pos));
     });
-    connect(list_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && onItemChosen) onItemChosen(index.row());
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { listSelectionChanged(); });
+    // A reset (the table changed) empties the list's selection; the area's
+    // selection outlives it when its row is still there.
+    connect(list_->model(), &QAbstractItemModel::modelReset, this, [this] {
+        showSelection();
+        list_->resizeColumnsToContents();
+    });
+    QPointer<MediaArea> self(this);
+    main_.onChange(member_.selectedField, [self](const QString&) {
+        if (self) self->showSelection();
     });
     connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (!index.isValid()) return;
@@ -195,7 +204,6 @@ void MediaArea::reloadTiles() {
 }
 
 void MediaArea::arrange() {
-    main_.setText(kSelectedField, QStringLiteral("wu"));
     hoverFrame_->hide();
     selectionFrame_->hide();
     grid_ = arrangeTiles(tileCount(), size(), tileSize(main_, member_.area));
@@ -213,6 +221,7 @@ void MediaArea::arrange() {
     placeScrollPieces(scrollbarForContent(size(), grid_, 0));
     for (ScrollPiece* p : pieces_) p->setVisible(grid_.scrollbarVisible);
     releaseFarPictures();
+    showSelection();
 }
 
 void MediaArea::placeScrollPieces(const ScrollbarPieces& pieces) {
@@ -237,6 +246,12 @@ void MediaArea::scrollBy(int delta) {
     setContentTop(scrolledContentTop(contentTop(), delta, grid_.overflow));
 }
 
+void MediaArea::scrollRows(int direction) {
+    if (tiles_.empty() || grid_.overflow <= 0) return;
+    const int pitch = tileSize(main_, member_.area).height() + kTileGap;
+    setContentTop(rowStepContentTop(contentTop(), direction, pitch, grid_.overflow));
+}
+
 void MediaArea::releaseFarPictures() {
     // Pictures of tiles more than one screen away from the view are
     // dropped; they are read again when they come back into view.
@@ -255,22 +270,82 @@ void MediaArea::setListVisible(bool visible) {
         list_->setGeometry(0, 0, width(), height());
         list_->show();
         list_->raise();
+        list_->resizeColumnsToContents();
     } else {
         list_->hide();
+        // Several rows picked in the list become the one the tiles can show.
+        if (list_->selectedRowNumbers().size() > 1) selectListRow(selectedItem());
     }
 }
 
 bool MediaArea::listVisible() const { return list_->isVisible(); }
 
-void MediaArea::clearSelection() {
-    main_.setText(kSelectedField, QStringLiteral("wu"));
-    selectionFrame_->hide();
-    list_->clearSelection();
+void MediaArea::selectItem(int row) {
+    const QString text = row < 0 ? QStringLiteral("wu") : QString::number(row);
+    if (main_.text(member_.selectedField) == text) showSelection();
+    else main_.setText(member_.selectedField, text);  // the field's handler shows it
 }
 
-int MediaArea::selectedItem() const {
+int MediaArea::selectedItem() const { return panels::selectedItem(main_, member_.area); }
+
+std::vector<int> MediaArea::selectedItems() const {
+    const int count = main_.table(member_.masterTable).count();
+    std::vector<int> rows;
+    for (int r : list_->selectedRowNumbers())
+        if (r < count) rows.push_back(r);
+    const int row = selectedItem();
+    if (rows.empty() && row >= 0) rows.push_back(row);
+    return rows;
+}
+
+void MediaArea::showSelection() {
+    const int row = selectedItem();
+    if (row < 0 && main_.text(member_.selectedField) != QLatin1String("wu")) {
+        // A row that went with its table: nothing is selected any more.
+        main_.setText(member_.selectedField, QStringLiteral("wu"));
+        return;
+    }
+    if (row >= 0 && row < static_cast<int>(grid_.topLefts.size())) {
+        selectionFrame_->setGeometry(QRect(grid_.topLefts[static_cast<size_t>(row)],
+                                           tileSize(main_, member_.area)));
+        selectionFrame_->raise();
+        selectionFrame_->show();
+    } else {
+        selectionFrame_->hide();
+    }
+    const std::vector<int> listRows = list_->selectedRowNumbers();
+    const bool listAgrees = row < 0 ? listRows.empty()
+                                    : std::find(listRows.begin(), listRows.end(), row) != listRows.end();
+    if (!listAgrees) selectListRow(row);
+    if (row != reportedRow_) {
+        reportedRow_ = row;
+        if (onSelectionChanged) onSelectionChanged(row);
+    }
+}
+
+void MediaArea::selectListRow(int row) {
+    if (!list_->selectionModel()) return;
+    syncingList_ = true;
+    if (row < 0 || row >= list_->model()->rowCount()) {
+        list_->clearSelection();
+    } else {
+        const QModelIndex index = list_->model()->index(row, 0);
+        list_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+    syncingList_ = false;
+}
+
+void MediaArea::listSelectionChanged() {
+    if (syncingList_) return;
     const std::vector<int> rows = list_->selectedRowNumbers();
-    return panels::selectedItem(main_, member_.area, rows.empty() ? -1 : rows.front());
+    int row = -1;
+    if (!rows.empty()) {
+        // Of several rows the one the user touched last counts.
+        const int current = list_->currentIndex().row();
+        row = std::find(rows.begin(), rows.end(), current) != rows.end() ? current : rows.front();
+    }
+    selectItem(row);
 }
 
 void MediaArea::resizeEvent(QResizeEvent* e) {
@@ -314,13 +389,7 @@ void MediaArea::tileLeft(MediaTile* t) {
     if (onTileLeft) onTileLeft();
 }
 
-void MediaArea::select(MediaTile* t) {
-    selectionFrame_->setGeometry(QRect(dragTile_ == t ? dragStart_ : t->pos(), t->size()));
-    selectionFrame_->raise();
-    selectionFrame_->show();
-    main_.setText(kSelectedField, QString::number(t->index()));
-    if (onItemChosen) onItemChosen(t->index());
-}
+void MediaArea::select(MediaTile* t) { selectItem(t->index()); }
 
 void MediaArea::tilePressed(MediaTile* t, QMouseEvent* e) {
     if (!gesturesAllowed()) return;
@@ -367,7 +436,11 @@ void MediaArea::tileReleased(MediaTile* t, QMouseEvent* e) {
     hoverFrame_->setGeometry(selectionFrame_->geometry());
     hoverFrame_->raise();
     hoverFrame_->show();
-    if (partner >= 0 && onSwap) onSwap(t->index(), partner);
+    if (partner >= 0 && onSwap) {
+        // The dragged item now stands in its partner's place; it stays selected.
+        onSwap(t->index(), partner);
+        selectItem(partner);
+    }
 }
 
 void MediaArea::tileDoubleClicked(MediaTile* t, QMouseEvent* e) {

@@ -44,23 +44,32 @@ public:
     void reloadTiles();
 
     // Icon view hides the list; list view shows it over the whole area.
+    // The selection goes along: the tile view shows the list's current row,
+    // the list the selected tile.
     void setListVisible(bool visible);
     bool listVisible() const;
-    // Nothing selected: no tile, no list row.
-    void clearSelection();
-    // The selected item by the rule of every area command, or -1.
+    // The area's own selection (its board field): the same item in both
+    // views. Selecting -1 clears it.
+    void selectItem(int row);
+    void clearSelection() { selectItem(-1); }
+    // The selected item, or -1.
     int selectedItem() const;
+    // Every item the list has selected (the list may hold several), else
+    // the selected item alone; empty when nothing is selected.
+    std::vector<int> selectedItems() const;
 
     const TileGrid& grid() const { return grid_; }
     int contentTop() const;
     void setContentTop(int top);
     void scrollBy(int delta);
+    // One row of tiles towards the end (1) or the start (-1).
+    void scrollRows(int direction);
     std::array<ScrollPiece*, 3> scrollPieces() const { return pieces_; }
 
     // Where the user's gestures go.
     std::function<void(int index)> onTileHovered;
     std::function<void()> onTileLeft;
-    std::function<void(int index)> onItemChosen;  // a tile pressed or a list row clicked
+    std::function<void(int index)> onSelectionChanged;  // the selected item, -1 for none
     std::function<void(int index)> onOpen;        // double-click on a tile or row
     std::function<void(int index, QPoint globalPos)> onContextMenu;
     std::function<void(int a, int b)> onSwap;
@@ -85,6 +94,10 @@ protected:
 private:
     bool gesturesAllowed() const;
     void select(MediaTile* tile);
+    // Brings the frame and the list in line with the board field.
+    void showSelection();
+    void selectListRow(int row);
+    void listSelectionChanged();
     void placeScrollPieces(const ScrollbarPieces& pieces);
     void releaseFarPictures();
     void paintPlaceholders(class QPainter& p);
@@ -106,6 +119,10 @@ private:
     QPoint grab_;
     QPoint dragStart_;
     bool tileMoved_ = false;
+    // Set while the list is brought in line with the field, so that its
+    // selection signals do not write the field back.
+    bool syncingList_ = false;
+    int reportedRow_ = -1;  // the selection onSelectionChanged last heard of
     // Scrollbar drag
     bool scrolling_ = false;
     int scrollGrab_ = 0;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "panels/media_area.h"
 #include "ui/skin_palette.h"
@@ -11,7 +12,16 @@ namespace kvm::panels {
 
 ScrollPiece::ScrollPiece(MediaArea* area, Kind kind, QWidget* parent) : QWidget(parent), area_(area), kind_(kind) {
     setCursor(Qt::ArrowCursor);
+    if (kind_ != Thumb) {
+        repeat_ = new QTimer(this);
+        connect(repeat_, &QTimer::timeout, this, [this] {
+            repeat_->setInterval(kRepeatIntervalMs);
+            step();
+        });
+    }
 }
+
+void ScrollPiece::step() { area_->scrollRows(kind_ == TopCap ? -1 : 1); }
 
 void ScrollPiece::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -43,11 +53,28 @@ void ScrollPiece::paintEvent(QPaintEvent*) {
 }
 
 void ScrollPiece::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) area_->scrollPressed(e);
+    if (e->button() != Qt::LeftButton) return;
+    if (kind_ == Thumb) {
+        area_->scrollPressed(e);
+        return;
+    }
+    step();
+    repeat_->start(kRepeatDelayMs);
 }
-void ScrollPiece::mouseMoveEvent(QMouseEvent* e) { area_->scrollMoved(e); }
+
+void ScrollPiece::mouseMoveEvent(QMouseEvent* e) {
+    if (kind_ == Thumb) area_->scrollMoved(e);
+}
+
 void ScrollPiece::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) area_->scrollReleased();
+    if (e->button() != Qt::LeftButton) return;
+    if (kind_ == Thumb) area_->scrollReleased();
+    else repeat_->stop();
+}
+
+void ScrollPiece::hideEvent(QHideEvent*) {
+    // A cap hidden while held (the area switched) must not scroll on.
+    if (repeat_) repeat_->stop();
 }
 
 }  // namespace kvm::panels

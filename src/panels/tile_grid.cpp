@@ -66,6 +66,15 @@ int scrolledContentTop(int contentTop, int delta, int overflow) {
     return std::clamp(contentTop - delta, -std::max(0, overflow), 0);
 }
 
+int rowStepContentTop(int contentTop, int direction, int pitch, int overflow) {
+    if (pitch <= 0 || overflow <= 0 || direction == 0) return std::clamp(contentTop, -std::max(0, overflow), 0);
+    const int scrolled = std::clamp(-contentTop, 0, overflow);
+    // Rows wholly scrolled past; a partly scrolled row counts as the next edge.
+    int row = direction > 0 ? scrolled / pitch + 1 : (scrolled + pitch - 1) / pitch - 1;
+    row = std::max(0, row);
+    return -std::min(row * pitch, overflow);
+}
+
 std::vector<QPoint> placeholderGrid(QSize area) {
     std::vector<QPoint> out;
     const int columns = area.width() / 205;

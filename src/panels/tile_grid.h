@@ -55,6 +55,11 @@ int contentTopFor(QSize area, const ScrollbarPieces& pieces, int travel, int ove
 // end), kept within 0 … -overflow.
 int scrolledContentTop(int contentTop, int delta, int overflow);
 
+// Content top after one click on a scrollbar cap: one row of tiles
+// (`pitch` = tile height + gap) towards the end (`direction` 1) or the start
+// (-1), landing on a row's edge, within 0 … -overflow.
+int rowStepContentTop(int contentTop, int direction, int pitch, int overflow);
+
 // The placeholder pictures shown while there are no photos: columns =
 // width div 205, rows = height div 185, picture (r, k) at (25 + 205k, 25 + 180r).
 std::vector<QPoint> placeholderGrid(QSize area);

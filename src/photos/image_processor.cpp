@@ -1,5 +1,7 @@
 #include "photos/image_processor.h"
 
+#include "photos/tile_name.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -64,6 +66,13 @@ void ImageProcessor::drawText(int x, int y, const QString& text) {
     p.setPen(XTextColor);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawText(QPoint(x, y + QFontMetrics(f).ascent()), text);
+}
+
+void ImageProcessor::drawTileName(const QString& name) {
+    if (canvas_.isNull()) return;
+    prepare();
+    QPainter p(&canvas_);
+    kvm::drawTileName(p, canvas_.size(), name);
 }
 
 bool ImageProcessor::save(const QString& basePath) const {

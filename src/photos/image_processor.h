@@ -27,6 +27,8 @@ public:
     bool drawPicture(const QString& path, int x, int y, int width, int height);
     // Draws text with its top-left corner at (x, y).
     void drawText(int x, int y, const QString& text);
+    // Draws a tile's name on its band at the canvas's foot (photos/tile_name.h).
+    void drawTileName(const QString& name);
     QString XTextFont = QStringLiteral("宋体");
     int XTextSize = 12;
     QColor XTextColor = Qt::white;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QPainter>
 #include <map>
 
@@ -192,14 +191,7 @@ bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage
     tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
     tp.drawPicture(frame, place.frame.x(), place.frame.y(), place.frame.width(), place.frame.height());
     tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
-    tp.XTextFont = QStringLiteral("宋体");
-    tp.XTextSize = 12;
-    tp.XTextColor = QColor(255, 255, 255);
-    QFont measure(QStringLiteral("宋体"));
-    measure.setPixelSize(11);
-    const QString name = photos.cell(row, kName);
-    const int width = QFontMetrics(measure).horizontalAdvance(name);
-    tp.drawText(width < tile ? tile / 2 - width / 2 : 0, tile - 13, name);
+    tp.drawTileName(photos.cell(row, kName));
     const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
     const bool saved = tp.save(tileFile);
     QFile::remove(frame);

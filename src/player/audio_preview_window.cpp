@@ -7,9 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "album/clock_text.h"
-#include "lyrics/lrc_reader.h"
-#include "album/media_lists.h"
+#include "audio/binding.h"
+#include "audio/clock_text.h"
+#include "audio/lrc_reader.h"
+#include "audio/media_lists.h"
 #include "core/board.h"
 
 namespace kvm::audio {
@@ -174,6 +175,12 @@ void AudioPreviewWindow::run() {
         return;
     }
     prepare();
+    // The item the user selected in the area is the one to hear or read.
+    if (mode_ == Mode::Music) {
+        if (const std::optional<int> row = currentRow(main_, kMusicTable)) chooseSong(*row);
+    } else if (const std::optional<int> row = currentRow(main_, kLyricTable)) {
+        chooseLyric(*row);
+    }
     exec();
 }
 
@@ -203,6 +210,7 @@ void AudioPreviewWindow::chooseSong(int row) {
     if (row < 0 || row >= songs.count()) return;
     // A song chosen while another plays stops it where it is.
     if (timer_->isActive()) stopCommand();
+    songs_->setCurrentIndex(row);
     songEcho_->setText(nameOf(songs, row));
     song_ = row;
     player_->close();
@@ -219,6 +227,7 @@ void AudioPreviewWindow::chooseSong(int row) {
 void AudioPreviewWindow::chooseLyric(int row) {
     const Table& lyrics = main_.table(kLyricTable);
     if (row < 0 || row >= lyrics.count()) return;
+    lyrics_->setCurrentIndex(row);
     lyricEcho_->setText(nameOf(lyrics, row));
     lyric_ = row;
     board().setText(kLyricIndexField, QString::number(row));

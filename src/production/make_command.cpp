@@ -85,19 +85,26 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
         report(result.discImageProblem + QStringLiteral("\n相册文件已保存：%1").arg(QDir::toNativeSeparators(output.outputPath)));
 }
 
-QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format) {
+std::unique_ptr<QFileDialog> makeAlbumSaveDialog(QWidget* parent, const QString& startFolder, const QString& kind,
+                                                 const QString& format) {
     QString filter;
     if (kind == QLatin1String("XLTP")) filter = QStringLiteral("生成 %1 序列图片 (*.%1)").arg(format);
     else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
     else if (kind == QLatin1String("MP4")) filter = QStringLiteral("MP4 格式相册 (*.mp4)");
     else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
-    QFileDialog dialog(parent, QStringLiteral("保存相册"), startFolder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("保存相册"), startFolder, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
     // An image sequence goes into a new folder; the make command refuses one that exists.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, kind == QLatin1String("XLTP"));
+    dialog->selectFile(proposedAlbumName(startFolder, kind));
+    return dialog;
+}
+
+QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format) {
+    const std::unique_ptr<QFileDialog> dialog = makeAlbumSaveDialog(parent, startFolder, kind, format);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return QString();
+    return dialog->selectedFiles().first();
 }
 
 }  // namespace kvm

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QFileDialog;
 
 class QWidget;
 
@@ -34,7 +37,10 @@ using ChooseOutput = std::function<QString(const QString& kind, const QString& f
 void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, const MakeWindows& windows,
                     const ChooseOutput& chooseOutput, const std::function<void(const QString&)>& report);
 
-// The save dialog of a make command, starting in `startFolder`.
+// The save dialog of a make command, starting in `startFolder` with a
+// proposed name filled in (proposedAlbumName).
+std::unique_ptr<QFileDialog> makeAlbumSaveDialog(QWidget* parent, const QString& startFolder, const QString& kind,
+                                                       const QString& format);
 QString askAlbumOutput(QWidget* parent, const QString& startFolder, const QString& kind, const QString& format);
 
 }  // namespace kvm

@@ -24,6 +24,17 @@ QString extensionFor(const QString& kind) {
     return QStringLiteral(".mpg");
 }
 
+QString proposedAlbumName(const QString& folder, const QString& kind) {
+    const QString base = QStringLiteral("我的相册");
+    const QString ext = extensionFor(kind);
+    const QDir dir(folder);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = (n == 1 ? base : base + QString::number(n)) + ext;
+        if (!QFileInfo::exists(dir.filePath(name))) return name;
+    }
+    return base + ext;
+}
+
 namespace {
 
 void copyInto(const QString& source, const QString& folder, const QString& name) {

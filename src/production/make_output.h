@@ -30,5 +30,9 @@ MakeOutput prepareMakeOutput(Board& main, const WorkPaths& paths, const MakeChoi
 QString startFolderFor(const QString& kind);
 // What the kind appends to the chosen name (".mpg", ".avi", ".mp4", or nothing).
 QString extensionFor(const QString& kind);
+// The name the save dialog proposes in `folder`: "我的相册" + the kind's
+// extension (a folder name for image sequences), numbered 2, 3 … when that
+// name is taken, so that nothing is overwritten by just pressing "保存".
+QString proposedAlbumName(const QString& folder, const QString& kind);
 
 }  // namespace kvm

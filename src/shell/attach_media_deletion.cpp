@@ -51,7 +51,6 @@ void clearPreview(MainWindow& main) {
 }
 
 void afterChange(MainWindow& main, int area) {
-    main.board().setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("wu"));
     main.mediaArea(area)->clearSelection();
     main.refreshArea(area);
     // The export folders hold the first item, which may be another now.
@@ -60,22 +59,9 @@ void afterChange(MainWindow& main, int area) {
     if (area == kLyrics) audio::copyLyricsToExportFolders(main.board(), main.paths());
 }
 
-// The photos the command acts on: every selected row in list view, the
-// selected tile in icon view.
-std::vector<int> selectedPhotos(MainWindow& main) {
-    Board& b = main.board();
-    const int count = b.table(photos::kPhotoTable).count();
-    std::vector<int> rows;
-    if (b.is(QStringLiteral("Edit_tubiao_liebiao"), QStringLiteral("liebiao"))) {
-        for (int r : main.mediaArea(kPhotos)->listView()->selectedRowNumbers())
-            if (r >= 0 && r < count) rows.push_back(r);
-    } else {
-        long long tile = -1;
-        if (parseDecimal(b.text(QStringLiteral("Edit_xiangpian_down_id")), &tile) && tile >= 0 && tile < count)
-            rows.push_back(static_cast<int>(tile));
-    }
-    return rows;
-}
+// The photos the command acts on: the photo area's selection (every row
+// picked in its list, or the one tile).
+std::vector<int> selectedPhotos(MainWindow& main) { return main.mediaArea(kPhotos)->selectedItems(); }
 
 void deletePhotoCommand(DeletionWindows& w) {
     MainWindow& main = *w.main;

@@ -122,9 +122,9 @@ MainLayout layoutMainWindow(const MainLayoutInput& in) {
     if (stripTop - lastBottom >= kPreviewMinSpace) {
         out.previewVisible = true;
         out.preview = span(kCommandLeft, lastBottom + 9, kCommandWidth, mediaBottom - lastBottom - 10);
-        const int imageHeight = out.preview.height() < kPreviewImageHeight
-                                    ? out.preview.height() - kPreviewCaptionHeight
-                                    : kPreviewImageHeight;
+        // The picture sits below the caption and must end inside the panel:
+        // whatever reached past it would be cut off, not shown.
+        const int imageHeight = std::min(kPreviewImageHeight, out.preview.height() - kPreviewCaptionHeight);
         out.previewImage = span(0, kPreviewCaptionHeight, out.preview.width(), imageHeight);
     }
 

@@ -391,19 +391,13 @@ void MainWindow::addLyricsCommand() {
 void MainWindow::bindingCommand(int command) {
     if (!audio_.bindingConfirm || !audio_.bindingPicker) return;
     const auto cmd = static_cast<audio::BindingCommand>(command);
-    const bool songSide = cmd == audio::BindingCommand::BindSong || cmd == audio::BindingCommand::UnbindSong ||
-                          cmd == audio::BindingCommand::AutoBindSongs || cmd == audio::BindingCommand::UnbindAllSongs;
-    const std::vector<int> selected = areas_[songSide ? 1 : 2]->listView()->selectedRowNumbers();
-    const int row = selected.empty() ? -1 : selected.front();
-    runBindingCommand(board_, cmd, row, *audio_.bindingConfirm, *audio_.bindingPicker,
+    runBindingCommand(board_, cmd, *audio_.bindingConfirm, *audio_.bindingPicker,
                       [this](const QString& text) { reportMessage(text); });
 }
 
 void MainWindow::lyricSettingsCommand() {
     if (!audio_.lyricSettings) return;
-    const std::vector<int> selected = areas_[2]->listView()->selectedRowNumbers();
-    const int listRow = selected.empty() ? -1 : selected.front();
-    audio::runLyricSettings(board_, audio::currentRow(board_, audio::kLyricTable, listRow).value_or(-1), *audio_.lyricSettings,
+    audio::runLyricSettings(board_, areas_[2]->selectedItem(), *audio_.lyricSettings,
                             [this](const QString& text) { reportMessage(text); });
 }
 

@@ -165,6 +165,7 @@ private:
     void buildAreaButtons(int area, QWidget* panel);
     void buildAreaMenu(int area);
     void showItemPreview(int area, int row);
+    void clearItemPreview();
     void openItem(int area, int row);
     void reorderItems(int area, const std::vector<int>& order);
     void swapItems(int area, int a, int b);
@@ -198,10 +199,11 @@ private:
     std::array<QFrame*, 4> infoPanels_{};
     std::array<QPushButton*, 4> bottomButtons_{};
     QLabel* versionLabel_ = nullptr;
-    // "缩略图预览": the hovered or selected item's picture, when there is room.
+    // "缩略图预览": the selected item's picture, when there is room.
     QFrame* previewPanel_ = nullptr;
     QLabel* previewImage_ = nullptr;
     QLabel* previewCaption_ = nullptr;
+    int previewArea_ = -1;  // the area whose selected item the preview shows
     QLabel* iconImage_ = nullptr;
     std::map<QString, QLabel*> infoLabels_;
     QTimer* summaryTimer_ = nullptr;

@@ -72,12 +72,14 @@ void MainWindow::buildAreas() {
         board_.table(panels::areaMember(areaOf(i)).listView).captions = captions[i];
         auto* a = new panels::MediaArea(areaOf(i), board_, paths_, this);
         a->listView()->setFont(songFont(12));
-        a->onTileHovered = [this, i](int row) {
-            hints_.showItemHint(hintItemOf(i), board_, row);
-            showItemPreview(i, row);
-        };
+        // Hovering only explains a tile; the preview keeps showing the
+        // selected item, the one the area's commands act on.
+        a->onTileHovered = [this, i](int row) { hints_.showItemHint(hintItemOf(i), board_, row); };
         a->onTileLeft = [this, i] { hints_.closeItemHint(hintItemOf(i)); };
-        a->onItemChosen = [this, i](int row) { showItemPreview(i, row); };
+        a->onSelectionChanged = [this, i](int row) {
+            if (row >= 0) showItemPreview(i, row);
+            else if (previewArea_ == i) clearItemPreview();
+        };
         a->onOpen = [this, i](int row) { openItem(i, row); };
         a->onContextMenu = [this, i](int, QPoint at) {
             hints_.closeItemHints();
@@ -197,28 +199,40 @@ void MainWindow::showArea(int area) {
     for (int i = 0; i < 3; ++i) {
         panels::MediaArea* a = areas_[static_cast<size_t>(i)];
         a->setVisible(i == area);
-        if (i != area) hints_.closeItemHint(hintItemOf(i));
+        if (i == area) continue;
+        hints_.closeItemHint(hintItemOf(i));
+        // The command buttons of every area stay in reach; an item the user
+        // can no longer see must not be what they act on.
+        a->clearSelection();
     }
     areas_[static_cast<size_t>(area)]->setListVisible(false);
-    board_.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("wu"));
 }
 
 void MainWindow::setViewMode(int area, bool list) {
     showArea(area);
-    panels::MediaArea* a = areas_[static_cast<size_t>(area)];
     board_.setText(QStringLiteral("Edit_tubiao_liebiao"), list ? QStringLiteral("liebiao") : QStringLiteral("tubiao"));
-    // A row picked in the list must not stay the current item once the
-    // tiles are what the user sees.
-    a->clearSelection();
-    a->setListVisible(list);
+    // The area's selection stays: the list shows the selected tile's row
+    // and the tiles the list's row.
+    areas_[static_cast<size_t>(area)]->setListVisible(list);
 }
 
 void MainWindow::showItemPreview(int area, int row) {
     if (!previewPanel_->isVisible() || row < 0) return;
     const QImage picture = panels::previewPicture(board_, paths_, areaOf(area), row, previewImage_->size());
-    if (picture.isNull()) return;  // no picture, no preview
+    if (picture.isNull()) {
+        // A picture of another item must not stand for this one.
+        clearItemPreview();
+        return;
+    }
     previewCaption_->setText(panels::areaMember(areaOf(area)).previewCaption);
     previewImage_->setPixmap(QPixmap::fromImage(picture));
+    previewArea_ = area;
+}
+
+void MainWindow::clearItemPreview() {
+    previewImage_->clear();
+    previewCaption_->setText(QStringLiteral("        缩略图预览"));
+    previewArea_ = -1;
 }
 
 void MainWindow::openItem(int area, int row) {

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -43,11 +44,14 @@ UninstallerWindow::UninstallerWindow(const QString& programFolder, const Places&
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("删除 Kalvimo"), text, QMessageBox::Ok, this);
         box.exec();
     };
-    openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    openFolder = [](const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 
-    // The 12-pixel face needs a few pixels more than 12 for its descenders.
-    question_ = label(QStringLiteral("您是否确定想要删除\"Kalvimo\"的文件吗?"), QRect(208, 102, 294, 16), this);
+    // Says exactly what goes: the program folder itself is left to the user.
+    question_ = label(QStringLiteral("确定删除Kalvimo2017的桌面快捷方式、菜单项和图标吗？\n"
+                                     "程序文件夹不会被删除，之后请您手动删除它。"),
+                      QRect(40, 88, 632, 40), this);
     question_->setObjectName(QStringLiteral("Label1"));
+    question_->setAlignment(Qt::AlignCenter);
 
     okButton_ = new QPushButton(QStringLiteral("确定"), this);
     okButton_->setObjectName(QStringLiteral("Button_queding"));
@@ -66,6 +70,8 @@ UninstallerWindow::UninstallerWindow(const QString& programFolder, const Places&
     QPalette pal = panel_->palette();
     pal.setColor(QPalette::Window, skin::dialogBackground());
     panel_->setPalette(pal);
+    done_ = label(QString(), QRect(40, 14, 620, 20), panel_);
+    done_->setObjectName(QStringLiteral("Label_yishanchu"));
     label(QStringLiteral("文件目录："), QRect(40, 48, 73, 17), panel_);
     folderEdit_ = new QLineEdit(panel_);
     folderEdit_->setObjectName(QStringLiteral("Edit1"));
@@ -114,6 +120,9 @@ void UninstallerWindow::confirm() {
         break;
     }
     folderEdit_->setText(result_.shownFolder);
+    done_->setText(result_.removed.isEmpty()
+                       ? QStringLiteral("没有找到属于此程序文件夹的快捷方式和菜单项，什么也没有删除。")
+                       : QStringLiteral("桌面快捷方式、菜单项和图标已经删除（共 %1 项）。").arg(result_.removed.size()));
     question_->hide();
     okButton_->setEnabled(false);
     cancelButton_->setEnabled(false);
@@ -125,7 +134,10 @@ void UninstallerWindow::confirm() {
 void UninstallerWindow::cancel() { end(0); }
 
 void UninstallerWindow::openProgramFolder() {
-    if (!folderEdit_->text().isEmpty()) openFolder(folderEdit_->text());
+    const QString folder = folderEdit_->text();
+    if (folder.isEmpty() || openFolder(folder)) return;
+    showError(QStringLiteral("无法打开文件目录：%1\n（本机没有可以打开文件夹的程序，请在文件管理器中打开它。）")
+                  .arg(QDir::toNativeSeparators(folder)));
 }
 
 bool UninstallerWindow::sliding() const { return slideTimer_->isActive(); }

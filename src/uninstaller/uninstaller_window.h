@@ -24,7 +24,8 @@ public:
     // The ways out to the system; tests replace them with recorders.
     std::function<void(int)> endProcess;
     std::function<void(const QString&)> showError;
-    std::function<void(const QString&)> openFolder;
+    // Opens the folder in the desktop's file manager; false when none could.
+    std::function<bool(const QString&)> openFolder;
 
     void confirm();
     void cancel();
@@ -53,6 +54,7 @@ private:
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QWidget* panel_;
+    QLabel* done_;
     QLineEdit* folderEdit_;
     QPushButton* openButton_;
     QTimer* slideTimer_;

@@ -189,39 +189,40 @@ TEST_F(BindingTest, TileHintsTellTheBindingState) {
 TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
     using C = BindingCommand;
     using K = BindingStep;
+    // Each side reads its own area's selection; a photo tile selected
+    // (row 0 of the photo area, set in every case) never stands in for it.
     const struct {
         C command;
         int songs, lyricCount;
-        const char* view;  // "liebiao" or "tubiao"
-        int listSelection;
-        const char* tile;  // Edit_xiangpian_down_id
+        const char* songSelected;   // Edit_xiangpian_down_id_yinyue
+        const char* lyricSelected;  // Edit_xiangpian_down_id_geci
         BindingStep::Kind kind;
         const char* text;  // message, or mode
         int current;
     } cases[] = {
-        {C::BindSong, 0, 1, "tubiao", -1, "0", K::Nothing, "", -1},
-        {C::BindSong, 1, 0, "tubiao", -1, "0", K::Message, "没有找到歌词文件！", -1},
-        {C::BindSong, 1, 1, "liebiao", -1, "0", K::Message, "没有选中音乐文件！", -1},
-        {C::BindSong, 2, 1, "tubiao", -1, "1", K::Picker, "yinyue_bangding", 1},
-        {C::UnbindSong, 1, 1, "tubiao", -1, "wu", K::Message, "没有选中音乐文件！", -1},
-        {C::UnbindSong, 2, 1, "tubiao", 1, "wu", K::Confirm, "dangejiechubangding_yinyue", 1},
-        {C::UnbindSong, 2, 1, "tubiao", 1, "0", K::Confirm, "dangejiechubangding_yinyue", 0},
-        {C::UnbindSong, 2, 1, "liebiao", 1, "wu", K::Confirm, "dangejiechubangding_yinyue", 1},
-        {C::AutoBindSongs, 0, 1, "tubiao", -1, "wu", K::Nothing, "", -1},
-        {C::AutoBindSongs, 1, 0, "tubiao", -1, "wu", K::Message, "没有找到歌词文件！", -1},
-        {C::AutoBindSongs, 1, 1, "tubiao", -1, "wu", K::Confirm, "zidongbangding", -1},
-        {C::UnbindAllSongs, 1, 0, "tubiao", -1, "wu", K::Nothing, "", -1},
-        {C::UnbindAllSongs, 1, 1, "tubiao", -1, "wu", K::Confirm, "quanbujiebang", -1},
-        {C::BindLyric, 0, 1, "tubiao", -1, "0", K::Message, "没有找到音乐文件！", -1},
-        {C::BindLyric, 1, 0, "tubiao", -1, "0", K::Nothing, "", -1},
-        {C::BindLyric, 1, 2, "liebiao", 1, "wu", K::Picker, "geci_bangding", 1},
-        {C::UnbindLyric, 1, 1, "tubiao", -1, "wu", K::Message, "没有选中歌词文件！", -1},
-        {C::UnbindLyric, 1, 2, "liebiao", 5, "wu", K::Message, "没有选中歌词文件！", -1},
-        {C::UnbindLyric, 1, 2, "tubiao", -1, "1", K::Confirm, "dangejiechubangding_geci", 1},
-        {C::AutoBindLyrics, 0, 1, "tubiao", -1, "wu", K::Message, "没有找到音乐文件！", -1},
-        {C::AutoBindLyrics, 1, 0, "tubiao", -1, "wu", K::Nothing, "", -1},
-        {C::AutoBindLyrics, 1, 1, "tubiao", -1, "wu", K::Confirm, "zidongbangding", -1},
-        {C::UnbindAllLyrics, 0, 1, "tubiao", -1, "wu", K::Nothing, "", -1},
+        {C::BindSong, 0, 1, "0", "wu", K::Nothing, "", -1},
+        {C::BindSong, 1, 0, "0", "wu", K::Message, "没有找到歌词文件！", -1},
+        {C::BindSong, 1, 1, "wu", "0", K::Message, "没有选中音乐文件！", -1},
+        {C::BindSong, 2, 1, "1", "wu", K::Picker, "yinyue_bangding", 1},
+        {C::UnbindSong, 1, 1, "wu", "wu", K::Message, "没有选中音乐文件！", -1},
+        {C::UnbindSong, 2, 1, "5", "wu", K::Message, "没有选中音乐文件！", -1},
+        {C::UnbindSong, 2, 1, "1", "0", K::Confirm, "dangejiechubangding_yinyue", 1},
+        {C::UnbindSong, 2, 1, "0", "wu", K::Confirm, "dangejiechubangding_yinyue", 0},
+        {C::AutoBindSongs, 0, 1, "wu", "wu", K::Nothing, "", -1},
+        {C::AutoBindSongs, 1, 0, "wu", "wu", K::Message, "没有找到歌词文件！", -1},
+        {C::AutoBindSongs, 1, 1, "wu", "wu", K::Confirm, "zidongbangding", -1},
+        {C::UnbindAllSongs, 1, 0, "wu", "wu", K::Nothing, "", -1},
+        {C::UnbindAllSongs, 1, 1, "wu", "wu", K::Confirm, "quanbujiebang", -1},
+        {C::BindLyric, 0, 1, "wu", "0", K::Message, "没有找到音乐文件！", -1},
+        {C::BindLyric, 1, 0, "wu", "0", K::Nothing, "", -1},
+        {C::BindLyric, 1, 2, "wu", "1", K::Picker, "geci_bangding", 1},
+        {C::UnbindLyric, 1, 1, "0", "wu", K::Message, "没有选中歌词文件！", -1},
+        {C::UnbindLyric, 1, 2, "wu", "5", K::Message, "没有选中歌词文件！", -1},
+        {C::UnbindLyric, 1, 2, "0", "1", K::Confirm, "dangejiechubangding_geci", 1},
+        {C::AutoBindLyrics, 0, 1, "wu", "wu", K::Message, "没有找到音乐文件！", -1},
+        {C::AutoBindLyrics, 1, 0, "wu", "wu", K::Nothing, "", -1},
+        {C::AutoBindLyrics, 1, 1, "wu", "wu", K::Confirm, "zidongbangding", -1},
+        {C::UnbindAllLyrics, 0, 1, "wu", "wu", K::Nothing, "", -1},
     };
     int i = 0;
     for (const auto& c : cases) {
@@ -229,9 +230,10 @@ TEST_F(BindingTest, CommandsCheckSongsLyricsAndTheSelection) {
         music.clear();
         lyrics.clear();
         album(c.songs, c.lyricCount);
-        main.setText(QStringLiteral("Edit_tubiao_liebiao"), QString::fromLatin1(c.view));
-        main.setText(QStringLiteral("Edit_xiangpian_down_id"), QString::fromLatin1(c.tile));
-        const BindingStep step = planBindingCommand(main, c.command, c.listSelection);
+        main.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("0"));
+        main.setText(QStringLiteral("Edit_xiangpian_down_id_yinyue"), QString::fromLatin1(c.songSelected));
+        main.setText(QStringLiteral("Edit_xiangpian_down_id_geci"), QString::fromLatin1(c.lyricSelected));
+        const BindingStep step = planBindingCommand(main, c.command);
         EXPECT_EQ(step.kind, c.kind);
         const QString text = QString::fromUtf8(c.text);
         if (c.kind == K::Message) {
@@ -252,18 +254,18 @@ TEST_F(BindingTest, ConfirmWindowRunsItsModeOnlyOnConfirm) {
     confirm.notify = notify;
 
     confirm.presenter = [&] { confirm.cancel(); };
-    runBindingCommand(main, BindingCommand::AutoBindSongs, -1, confirm, picker, notify);
+    runBindingCommand(main, BindingCommand::AutoBindSongs, confirm, picker, notify);
     EXPECT_EQ(confirm.windowTitle(), "自动绑定");
     EXPECT_EQ(songToken(0), "wu");
     EXPECT_TRUE(messages.isEmpty());
 
     confirm.presenter = [&] { confirm.confirm(); };
-    runBindingCommand(main, BindingCommand::AutoBindLyrics, -1, confirm, picker, notify);
+    runBindingCommand(main, BindingCommand::AutoBindLyrics, confirm, picker, notify);
     EXPECT_EQ(songToken(1), lyricToken(1));
     EXPECT_EQ(messages, QStringList({"添加的歌词数量与添加的音乐数量不一致,还有 1 个音乐没有绑定"}));
 
-    main.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("0"));
-    runBindingCommand(main, BindingCommand::UnbindLyric, -1, confirm, picker, notify);
+    main.setText(QStringLiteral("Edit_xiangpian_down_id_geci"), QStringLiteral("0"));
+    runBindingCommand(main, BindingCommand::UnbindLyric, confirm, picker, notify);
     EXPECT_EQ(confirm.question(), "确定解除绑定吗？");
     EXPECT_EQ(lyricToken(0), "wu");
     EXPECT_EQ(songToken(0), "wu");
@@ -278,7 +280,7 @@ TEST_F(BindingTest, PickerStaysOpenWithoutAChoiceAndBindsThePickedRow) {
     BindingConfirmWindow confirm(main);
     BindingPickerWindow picker(main);
     picker.notify = notify;
-    main.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("1"));
+    main.setText(QStringLiteral("Edit_xiangpian_down_id_yinyue"), QStringLiteral("1"));
 
     int shown = 0;
     picker.presenter = [&] {
@@ -291,7 +293,7 @@ TEST_F(BindingTest, PickerStaysOpenWithoutAChoiceAndBindsThePickedRow) {
         picker.selectRow(2);
         picker.confirm();
     };
-    runBindingCommand(main, BindingCommand::BindSong, -1, confirm, picker, notify);
+    runBindingCommand(main, BindingCommand::BindSong, confirm, picker, notify);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(songToken(1), lyricToken(2));
     EXPECT_EQ(songLabel(1), "l3");
@@ -304,8 +306,8 @@ TEST_F(BindingTest, PickerStaysOpenWithoutAChoiceAndBindsThePickedRow) {
         picker.selectRow(0);
         picker.confirm();
     };
-    main.setText(QStringLiteral("Edit_xiangpian_down_id"), QStringLiteral("2"));
-    runBindingCommand(main, BindingCommand::BindLyric, -1, confirm, picker, notify);
+    main.setText(QStringLiteral("Edit_xiangpian_down_id_geci"), QStringLiteral("2"));
+    runBindingCommand(main, BindingCommand::BindLyric, confirm, picker, notify);
     EXPECT_EQ(songToken(0), lyricToken(2));
     EXPECT_EQ(lyricLabel(2), "绑定2个音乐");
     expectConsistent();

@@ -1,5 +1,7 @@
 #include "karaoke/lyric_maker_dialog.h"
 
+#include <QPushButton>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -150,6 +152,42 @@ TEST_F(LyricMakerTest, TapsLinesAndWordsAndAddsThemToTheAlbum) {
     EXPECT_FALSE(dialog->saveLrc(pf.path(QStringLiteral("songs/歌.lrc"))));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(fileText(pf.path(QStringLiteral("songs/歌.lrc"))).contains(QStringLiteral("[00:04.20]")));
+}
+
+// "保存LRC..." beside a song that already has its lyric (as the shipped
+// sample has) proposes a new name; "取消" on the replace question goes back
+// to the save dialog; the save says where the file went.
+TEST_F(LyricMakerTest, SavingProposesANewNameAndAsksBeforeReplacing) {
+    pf.write(QStringLiteral("songs/歌.lrc"), "[00:01.00]sample\n");
+    dialog->start();
+    dialog->useTypedText(QStringLiteral("一\n二"));
+    dialog->player().play();
+    at(1500);
+    dialog->stampLine();
+    at(3000);
+    dialog->stampLine();
+    dialog->show();
+
+    QStringList answers{pf.path(QStringLiteral("songs/歌.lrc")), pf.path(QStringLiteral("songs/新.lrc"))};
+    dialog->chooseSaveFile = [&](const QString& suggested, const QString&) {
+        suggestedFiles << suggested;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    };
+    answer = false;  // "取消" on the replace question
+    QPushButton* save = nullptr;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("保存LRC...")) save = b;
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    ASSERT_EQ(suggestedFiles.size(), 2) << "the dialog comes back after 取消";
+    EXPECT_EQ(suggestedFiles[0], pf.path(QStringLiteral("songs/歌(2).lrc")));
+    EXPECT_EQ(suggestedFiles[1], pf.path(QStringLiteral("songs/歌.lrc")));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(fileText(pf.path(QStringLiteral("songs/歌.lrc"))), QStringLiteral("[00:01.00]sample\n"));
+    EXPECT_TRUE(fileText(pf.path(QStringLiteral("songs/新.lrc"))).contains(QStringLiteral("[00:03.00]二")));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), QStringLiteral("歌词已保存到：%1").arg(QDir::toNativeSeparators(pf.path(QStringLiteral("songs/新.lrc")))));
 }
 
 TEST_F(LyricMakerTest, BadInputIsNamedAndChangesNothing) {

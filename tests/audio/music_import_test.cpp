@@ -174,7 +174,9 @@ TEST_F(MusicImportTest, TilesShowBackgroundOverlayAndTheNameCentred) {
     EXPECT_NEAR((shortSpan.first + shortSpan.second) / 2.0, 75.0, 5.0);
     const auto longSpan = nameSpan(tile(2));
     ASSERT_GE(longSpan.first, 0);
-    EXPECT_LE(longSpan.first, 2);  // too wide to centre: starts at the edge
+    // Too wide for the tile: cut short, but kept inside it.
+    EXPECT_GE(longSpan.first, 3);
+    EXPECT_LE(longSpan.second, 146);
 
     // The expanded stock pictures and their scratch files are gone.
     for (const char* f : {"tp_slt_0_0.png", "tp_slt_0_1.png", "tp_slt_0_02.rar", "tp_slt_0_12.rar"})

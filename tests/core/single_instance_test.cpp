@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/single_instance.h"
+#include "shell/running_copy.h"
 #include "test_support.h"
 
 namespace kvm {
@@ -73,6 +74,20 @@ TEST(SingleInstance, ProgramStartedTwiceEndsAtOnceWithCodeZero) {
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(running.held());
+
+    // With a running copy that listens, the second start asks it for its
+    // window (the copy brings it to the front) and then ends.
+    RunningCopyRelay relay(runningCopySocket(runtime + QStringLiteral("/Kalvimo.lock")));
+    int asked = 0;
+    relay.onShowRequest = [&] { ++asked; };
+    ASSERT_TRUE(relay.listen());
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(QStringLiteral(KVM_PROGRAM_DIR "/Kalvimo2017"), {});
+    // This process serves the relay while it waits.
+    ASSERT_TRUE(test::waitUntil([&] { return third.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace kvm

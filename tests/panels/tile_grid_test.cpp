@@ -84,6 +84,19 @@ TEST(TileGrid, NoTravelScrollsNothing) {
     EXPECT_EQ(scrollbarForContent(area, g, -100).topCap.top(), 0);
 }
 
+TEST(TileGrid, ACapClickScrollsOneRowToARowsEdge) {
+    const struct {
+        int top, direction, overflow, expected;
+    } cases[] = {
+        {0, 1, 450, -200},    {-200, 1, 450, -400}, {-400, 1, 450, -450}, {-450, 1, 450, -450},
+        {-450, -1, 450, -400}, {-400, -1, 450, -200}, {-200, -1, 450, 0},  {0, -1, 450, 0},
+        {-250, 1, 450, -400},  {-250, -1, 450, -200}, {0, 1, 0, 0},        {-30, 1, 120, -120},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rowStepContentTop(c.top, c.direction, 200, c.overflow), c.expected)
+            << c.top << " " << c.direction << " " << c.overflow;
+}
+
 TEST(TileGrid, PlaceholderGridFollowsTheArea) {
     const std::vector<QPoint> grid = placeholderGrid(QSize(620, 380));
     ASSERT_EQ(grid.size(), 6u);  // 3 columns, 2 rows

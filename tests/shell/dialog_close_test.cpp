@@ -107,7 +107,7 @@ protected:
         }
         audio::rebuildMusicList(main);
         audio::rebuildLyricList(main);
-        const audio::BindingStep bind = audio::planBindingCommand(main, audio::BindingCommand::AutoBindSongs, -1);
+        const audio::BindingStep bind = audio::planBindingCommand(main, audio::BindingCommand::AutoBindSongs);
         ASSERT_EQ(bind.kind, audio::BindingStep::Confirm);
         audio::runBindingMode(main, bind.mode, bind.current);
         ASSERT_NE(music.cell(0, audio::kMusicToken), audio::kNoValue);
@@ -173,13 +173,16 @@ TEST_F(DialogClose, EscapeAndACloseRequestGiveEachDialogsCancelResult) {
         {"lyric type", &lyricType, [&] { lyricChoice = lyricType.ask(); },
          [&] { EXPECT_EQ(lyricChoice, QStringLiteral("shiyong_lrcksc")); }},
         {"binding confirm", &confirmWindow,
-         [&] { confirmWindow.ask(audio::planBindingCommand(main, audio::BindingCommand::UnbindAllSongs, -1)); },
+         [&] { confirmWindow.ask(audio::planBindingCommand(main, audio::BindingCommand::UnbindAllSongs)); },
          [&] {
              EXPECT_EQ(rows(music), musicBefore);
              EXPECT_EQ(rows(lyrics), lyricBefore);
          }},
         {"binding picker", &pickerWindow,
-         [&] { pickerWindow.pick(audio::planBindingCommand(main, audio::BindingCommand::BindSong, 1)); },
+         [&] {
+             main.setText(QStringLiteral("Edit_xiangpian_down_id_yinyue"), QStringLiteral("1"));
+             pickerWindow.pick(audio::planBindingCommand(main, audio::BindingCommand::BindSong));
+         },
          [&] {
              EXPECT_EQ(rows(music), musicBefore);
              EXPECT_EQ(rows(lyrics), lyricBefore);

@@ -4,13 +4,15 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QRadioButton>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "shell/item_hint_windows.h"
+#include "shell/hint_window.h"
+#include "production/settings_dialogs.h"
 #include "shell/main_window.h"
 
 namespace kvm {
@@ -165,7 +167,7 @@ TEST(HintHoverMainWindowTest, MainWindowControlsGetTheirHints) {
         {"添加相片", "支持多个相片文件一起添加使用"},
         {"添加音乐", "支持多个音乐文件一起添加使用"},
         {"添加歌词", "支持多个歌词文件一起添加使用"},
-        {"相册长度", "两种同步：以相册长度为准,以音乐长度为准"},
+        {"相册长度", "相册长度以相片时间长度为准,音乐在相册结束时截止"},
         {"文字特效", "支持多条文字特效,支持指定时间显示,颜色,字体,大小,字型等设置"},
         {"画面特效", "支持多条画面特效,支持指定时间显示"},
         {"其它设置", "支持PAL,NTSC电视制式,画质效果支持一般画质,高清画质"},
@@ -193,6 +195,25 @@ TEST(HintHoverMainWindowTest, MainWindowControlsGetTheirHints) {
         if (l->text().trimmed() == QStringLiteral("相片区域") && l->objectName().isEmpty()) {
             EXPECT_FALSE(l->property("kvmHoverHint").isValid());
         }
+}
+
+// The hover text of "相册长度" offers what its dialog offers, and nothing else.
+TEST(HintHoverTextTest, AlbumLengthHintAgreesWithItsDialog) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    MainWindow main(folder.path());
+    HintWindows hints;
+    installHoverHints(&main, hints);
+    const QWidget* button = main.findChild<QWidget*>(QStringLiteral("相册长度"));
+    ASSERT_NE(button, nullptr);
+    const QString hint = button->property("kvmHoverHint").toString();
+    AlbumLengthDialog dialog(main.board());
+    const QList<QRadioButton*> options = dialog.findChildren<QRadioButton*>();
+    ASSERT_FALSE(options.isEmpty());
+    for (const QRadioButton* option : options)
+        EXPECT_TRUE(hint.contains(option->text())) << option->text().toStdString();
+    EXPECT_FALSE(hint.contains(QStringLiteral("音乐长度为准")));
+    EXPECT_FALSE(hint.contains(QStringLiteral("两种")));
 }
 
 }  // namespace

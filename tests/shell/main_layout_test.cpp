@@ -90,7 +90,7 @@ TEST(MainLayoutTest, StartLayoutOn1366x768) {
     // "MP4" below "AVI" takes 26 pixels from the thumbnail preview.
     EXPECT_TRUE(l.previewVisible);
     EXPECT_EQ(l.preview, QRect(3, 462, 170, 123));
-    EXPECT_EQ(l.previewImage, QRect(0, 23, 170, 120));
+    EXPECT_EQ(l.previewImage, QRect(0, 23, 170, 100));
 
     EXPECT_EQ(l.mediaArea, QRect(175, 60, 679, 526));
 
@@ -194,7 +194,8 @@ TEST(MainLayoutTest, PreviewPanelNeedsRoomBelowTheCommands) {
         {517, 14, false, {}, 0},
         {518, 14, true, {3, 436, 170, 41}, 18},
         {596, 14, true, {3, 436, 170, 119}, 96},
-        {597, 14, true, {3, 436, 170, 120}, 120},
+        {597, 14, true, {3, 436, 170, 120}, 97},
+        {642, 14, true, {3, 436, 170, 165}, 120},
         {900, 14, true, {3, 436, 170, 423}, 120},
         {543, 15, false, {}, 0},
         {544, 15, true, {3, 462, 170, 41}, 18},
@@ -209,6 +210,8 @@ TEST(MainLayoutTest, PreviewPanelNeedsRoomBelowTheCommands) {
         if (!c.visible) continue;
         EXPECT_EQ(l.preview, c.preview);
         EXPECT_EQ(l.previewImage, QRect(0, 23, 170, c.imageHeight));
+        // All of the picture is inside the panel.
+        EXPECT_LE(l.previewImage.y() + l.previewImage.height(), l.preview.height());
     }
 }
 

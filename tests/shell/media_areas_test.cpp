@@ -7,7 +7,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
+#include <QLabel>
+
+#include "audio/media_lists.h"
+#include "audio/media_rows.h"
 #include "panels/drag_strip.h"
+#include "panels/preview_picture.h"
+#include "panels/scroll_piece.h"
 #include "panels/media_area.h"
 #include "panels/media_tile.h"
 #include "panels/row_drag_list.h"
@@ -127,6 +134,89 @@ TEST_F(MediaAreasTest, ImportedPhotosShowAsTilesAndTheViewsSwitch) {
         if (action->text() == QStringLiteral("列表格式")) action->trigger();
     EXPECT_TRUE(w.mediaArea(1)->isVisible());
     EXPECT_TRUE(w.mediaArea(1)->listVisible());
+}
+
+// The preview shows the selected item, the one "删除" would take; resting
+// the mouse on another tile only brings up that tile's hint.
+TEST_F(MediaAreasTest, ThePreviewShowsTheSelectedPhotoNotTheHoveredOne) {
+    importPhotos(3);
+    MainWindow& w = *windows->main;
+    QLabel* preview = w.previewImage();
+    ASSERT_TRUE(preview->isVisible());
+    auto previewOf = [&](int row) {
+        return panels::previewPicture(w.board(), w.paths(), panels::Area::Photos, row, preview->size())
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto shown = [&] { return preview->pixmap().toImage().convertToFormat(QImage::Format_RGB32); };
+    ASSERT_NE(previewOf(0), previewOf(2));
+    panels::MediaArea& area = photoArea();
+    QTest::mouseMove(area.tile(0), QPoint(90, 90));
+    QTest::mousePress(area.tile(0), Qt::LeftButton, {}, QPoint(90, 90));
+    QTest::mouseRelease(area.tile(0), Qt::LeftButton, {}, QPoint(90, 90));
+    EXPECT_EQ(shown(), previewOf(0));
+
+    QEnterEvent enter(QPointF(50, 50), QPointF(50, 50), area.tile(2)->mapToGlobal(QPointF(50, 50)));
+    QApplication::sendEvent(area.tile(2), &enter);
+    QTest::mouseMove(area.tile(2), QPoint(50, 50));
+    EXPECT_EQ(w.board().text(QStringLiteral("Edit_chakankongjian_shiyong_2")), QStringLiteral("Imagem_2"));
+    EXPECT_EQ(shown(), previewOf(0));
+
+    // A row picked in the list is shown too, and nothing selected shows nothing.
+    w.setViewMode(0, true);
+    panels::RowDragList* list = area.listView();
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 3; }, 2000));
+    const QPoint row1 = list->visualRect(list->model()->index(1, 1)).center();
+    QTest::mouseMove(list->viewport(), row1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    EXPECT_EQ(shown(), previewOf(1));
+    w.showArea(1);
+    EXPECT_TRUE(preview->pixmap().isNull());
+}
+
+// ▲ and ▼ scroll one row of tiles per click and go on while held.
+TEST_F(MediaAreasTest, ScrollbarCapsStepARowAndRepeatWhileHeld) {
+    importPhotos(12);
+    panels::MediaArea& area = photoArea();
+    ASSERT_GT(area.grid().overflow, 200) << "the tiles must not fit the area";
+    const std::array<panels::ScrollPiece*, 3> pieces = area.scrollPieces();
+    ASSERT_TRUE(pieces[2]->isVisible());
+    const QPoint middle(pieces[2]->width() / 2, pieces[2]->height() / 2);
+    QTest::mouseClick(pieces[2], Qt::LeftButton, {}, middle);
+    EXPECT_EQ(area.contentTop(), -200);
+    QTest::mouseClick(pieces[0], Qt::LeftButton, {}, middle);
+    EXPECT_EQ(area.contentTop(), 0);
+
+    // Held down, ▼ goes on to the end; released, it stops.
+    QTest::mousePress(pieces[2], Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(test::waitUntil([&] { return area.contentTop() == -area.grid().overflow; }, 3000));
+    QTest::mouseRelease(pieces[2], Qt::LeftButton, {}, middle);
+    QTest::mousePress(pieces[0], Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(pieces[0], Qt::LeftButton, {}, middle);
+    const int after = area.contentTop();
+    EXPECT_GT(after, -area.grid().overflow);
+    QTest::qWait(panels::ScrollPiece::kRepeatDelayMs + 3 * panels::ScrollPiece::kRepeatIntervalMs);
+    EXPECT_EQ(area.contentTop(), after);
+}
+
+// Every column of a list is as wide as its longest text.
+TEST_F(MediaAreasTest, ListColumnsFitTheirText) {
+    importPhotos(2);
+    MainWindow& w = *windows->main;
+    Table& music = w.board().table(audio::kMusicTable);
+    const QString longName = QStringLiteral("一首名字很长很长的歌曲-现场版-2017年重新混音");
+    music.addRow(audio::musicRowCells(1, pf.path(QStringLiteral("in/%1.mp3").arg(longName)), 60000));
+    audio::rebuildMusicList(w.board());
+    w.refreshArea(1);
+    w.setViewMode(1, true);
+    panels::RowDragList* list = w.mediaArea(1)->listView();
+    const QFontMetrics fm(list->font());
+    // The list learns of the new row on the next turn of the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return list->columnWidth(1) >= fm.horizontalAdvance(longName); }, 2000))
+        << list->columnWidth(1);
+    for (int c = 0; c + 1 < list->model()->columnCount(); ++c) {
+        const QString text = list->model()->index(0, c).data().toString();
+        EXPECT_GE(list->columnWidth(c), fm.horizontalAdvance(text)) << c << " " << text.toStdString();
+    }
 }
 
 TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {

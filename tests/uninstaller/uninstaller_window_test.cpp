@@ -38,7 +38,10 @@ struct WindowRig {
         window = std::make_unique<UninstallerWindow>(folder, places, home.path(QStringLiteral("record.ini")));
         window->endProcess = [this](int code) { exits.append(code); };
         window->showError = [this](const QString& text) { errors.append(text); };
-        window->openFolder = [this](const QString& f) { opened.append(f); };
+        window->openFolder = [this](const QString& f) {
+            opened.append(f);
+            return fileManager;
+        };
         window->show();
     }
     QWidget* panel() const { return window->findChild<QWidget*>(QStringLiteral("Panel1")); }
@@ -50,6 +53,7 @@ struct WindowRig {
     std::unique_ptr<UninstallerWindow> window;
     QList<int> exits;
     QStringList errors, opened;
+    bool fileManager = true;  // whether opening a folder works
 };
 
 TEST(UninstallerWindow, ReturnConfirmsAndThePanelSlidesInWithTheFolder) {
@@ -57,8 +61,10 @@ TEST(UninstallerWindow, ReturnConfirmsAndThePanelSlidesInWithTheFolder) {
     EXPECT_EQ(rig.window->size(), QSize(712, 250));
     EXPECT_EQ(rig.window->windowTitle(), QStringLiteral("确定操作"));
     EXPECT_EQ(rig.panel()->geometry(), QRect(10, 270, 692, 190));
-    EXPECT_EQ(rig.window->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
-              QStringLiteral("您是否确定想要删除\"Kalvimo\"的文件吗?"));
+    // The question names what goes, and that the program folder stays.
+    const QString question = rig.window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    for (const char* part : {"桌面快捷方式", "菜单项", "图标", "程序文件夹不会被删除"})
+        EXPECT_TRUE(question.contains(QString::fromUtf8(part))) << part << " in " << question.toStdString();
 
     QTest::keyClick(rig.window.get(), Qt::Key_Return);
     EXPECT_FALSE(QFileInfo::exists(desktopShortcutPath(rig.places)));
@@ -70,8 +76,23 @@ TEST(UninstallerWindow, ReturnConfirmsAndThePanelSlidesInWithTheFolder) {
     EXPECT_TRUE(rig.folder.endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo::exists(rig.folder + programFileName()));
 
-    rig.window->findChild<QPushButton*>(QStringLiteral("Button_dakai"))->click();
+    // It says that the shortcuts are gone.
+    const QLabel* done = rig.window->findChild<QLabel*>(QStringLiteral("Label_yishanchu"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->isVisible());
+    EXPECT_EQ(done->text(), QStringLiteral("桌面快捷方式、菜单项和图标已经删除（共 1 项）。"));
+
+    auto* open = rig.window->findChild<QPushButton*>(QStringLiteral("Button_dakai"));
+    QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(rig.opened, QStringList{rig.folder});
+    EXPECT_TRUE(rig.errors.isEmpty());
+    // Without a file manager the message box says so.
+    rig.fileManager = false;
+    QTest::mouseClick(open, Qt::LeftButton);
+    ASSERT_EQ(rig.errors.size(), 1);
+    EXPECT_TRUE(rig.errors[0].startsWith(QStringLiteral("无法打开文件目录："))) << rig.errors[0].toStdString();
+    EXPECT_TRUE(rig.errors[0].contains(rig.folder.chopped(1))) << rig.errors[0].toStdString();
+    rig.errors.clear();
     // A second Return does not run the removal again, nor end the program.
     QTest::keyClick(rig.window.get(), Qt::Key_Return);
     EXPECT_TRUE(rig.exits.isEmpty());
