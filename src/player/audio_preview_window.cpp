@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "audio/binding.h"
-#include "audio/clock_text.h"
-#include "audio/lrc_reader.h"
-#include "audio/media_lists.h"
+#include "album/binding.h"
+#include "album/clock_text.h"
+#include "lyrics/lrc_reader.h"
+#include "album/media_lists.h"
 #include "core/board.h"
 
 namespace kvm::audio {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "audio/media_tiles.h"
+#include "media/media_tiles.h"
 #include "core/board.h"
 #include "core/work_paths.h"
 #include "photos/tile_name.h"

@@ -2,15 +2,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "audio/binding_windows.h"
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "media/binding_windows.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "panels/deletion_windows.h"
 #include "panels/media_area.h"
 #include "panels/media_tile.h"
 #include "panels/row_drag_list.h"
 #include "photos/add_photos_window.h"
-#include "photos/photo_columns.h"
+#include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
 #include "shell/main_window_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "shell/hint_window.h"
+#include "shell/item_hint_windows.h"
 #include "production/settings_dialogs.h"
 #include "shell/main_window.h"
 

@@ -10,8 +10,8 @@
 #include <QEnterEvent>
 #include <QLabel>
 
-#include "audio/media_lists.h"
-#include "audio/media_rows.h"
+#include "album/media_lists.h"
+#include "album/media_rows.h"
 #include "panels/drag_strip.h"
 #include "panels/preview_picture.h"
 #include "panels/scroll_piece.h"
