@@ -60,7 +60,7 @@ public:
     void shiftAll(qint64 deltaMs);
     void playFromSelected();              // "从此行播放"
     bool saveLrc(const QString& path);
-    bool saveKsc(const QString& path);
+    bool saveKsc(const QString& path);   // KSC, or word-timed LRC for a .lrc name
     bool saveAndAdd();                    // "保存并加入相册"
 
     const LyricDraft& draft() const { return draft_; }
@@ -104,7 +104,7 @@ private:
     bool filling_ = false;
     QString songFile_;
     int songRow_ = -1;  // the album row of the song, -1 for another file
-    QString shown_;     // the LRC line the preview holds
+    QStringList shown_;  // the LRC lines the preview holds
 
     QComboBox* songs_ = nullptr;
     QLineEdit* title_ = nullptr;
