@@ -5,11 +5,12 @@
 
 namespace kvm {
 
-// The name of the single-byte European code page (Windows-1252, ISO 8859-2,
-// KOI8-R ...) a charset detector is sure these bytes are in; empty when it
-// names anything else (a Chinese code page above all) or is unsure. Lyric
-// files from Western Windows systems come in such code pages, and read as
-// GB18030 their quotes and accented letters become Chinese characters.
+// The single-byte European code page (Windows-1252, Windows-1250, a
+// Cyrillic or Greek page) these bytes are in, when a charset detector names
+// one and the bytes do not read as pairs of common Chinese characters;
+// empty otherwise, and the text is Chinese. Lyric files from Western Windows
+// systems come in such code pages, and read as GB18030 their quotes and
+// accented letters become Chinese characters ("can’t" as "can抰").
 QString europeanCodePage(const QByteArray& bytes);
 
 }  // namespace kvm

@@ -513,8 +513,8 @@ TEST_F(KaraokeOverlayTest, WordTimedLrcColoursAsTheSameKscDoes) {
             ASSERT_EQ(k.sung.rect, l.sung.rect) << f;
         }
         ASSERT_EQ(fromKsc.colouring(), fromLrc.colouring()) << f;
+        if (f == 90) EXPECT_EQ(fromLrc.line('B').base.text, QStringLiteral("你好      "));
     }
-    EXPECT_EQ(fromLrc.line('B').base.text, QStringLiteral("你好      "));
 }
 
 }  // namespace kvm
