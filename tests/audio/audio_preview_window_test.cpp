@@ -181,7 +181,7 @@ TEST_F(AudioPreviewTest, OpeningClearsTheWindowAndTheMusicPreviewForgetsOldLines
     w->chooseSong(0);
     w->chooseLyric(0);
     w->playCommand();
-    at(1200, *w);
+    at(1600, *w);  // stamped 00:01.50
     EXPECT_EQ(w->lyricText(), QStringLiteral("第一句"));
 
     // Reopening stops the song and clears every field and choice.
