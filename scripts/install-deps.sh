@@ -12,6 +12,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   librlottie-dev libopencc-dev opencc
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
+  # legacy lyric files: telling a European code page from a Chinese one
+  libuchardet-dev
   fonts-wqy-zenhei
   libgtest-dev libgmock-dev
   qt6-translations-l10n

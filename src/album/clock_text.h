@@ -16,4 +16,11 @@ QString twoDigits(long long value);
 // start time and lyric key is compared as this text.
 QString clockText(long long frames);
 
+// The moment, in milliseconds from the song's start, of the frame a clock
+// has counted `frames` for: a frame is drawn with what the steps before it
+// left, so a song's first frame is drawn at a count of 0 and a count of n
+// shows n frames (n x 40 ms) into the song. A count below 0 (a karaoke
+// clock that starts late) is a moment before the start.
+constexpr long long frameMilliseconds(long long frames) { return frames * 1000 / kFramesPerSecond; }
+
 }  // namespace kvm::audio

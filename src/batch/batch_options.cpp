@@ -40,9 +40,10 @@ QString usage() {
         "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
         "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
         "  --lyric-type T        which lyrics an album with both shows (default shiyong_lrcksc)\n"
-        "       kalvimo-batch --dump-lrc FILE [--lookup mm:ss]...\n"
+        "       kalvimo-batch --dump-lrc FILE [--lookup mm:ss[.xx]]...\n"
         "       kalvimo-batch --dump-ksc FILE [--jianti|--fanti]\n"
-        "  --dump-lrc FILE       print the timed lyric table the LRC reader makes of FILE, then each lookup\n"
+        "  --dump-lrc FILE       print the timed lyric table the LRC reader makes of FILE, the offset applied,\n"
+        "                        then the lines shown at each lookup\n"
         "  --dump-ksc FILE       print the lines and units the KSC reader makes of FILE\n");
 }
 

@@ -6,6 +6,7 @@
 #include "album/karaoke_rows.h"
 #include "lyrics/ksc_reader.h"
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 #include "album/photo_columns.h"
 
 namespace kvm::batch {
@@ -68,11 +69,20 @@ int dumpLrc(const QString& path, const QStringList& lookups, FILE* out, FILE* er
     const QString empty = audio::lrcEmptyMessage(path, table);
     if (!empty.isEmpty()) std::fprintf(err, "kalvimo-batch: %s\n", empty.toUtf8().constData());
     for (const audio::LrcRow& row : table) line(out, {row.stamp, row.text});
+    const audio::LrcTimeline timeline = audio::lrcTimeline(table);
+    line(out, {QStringLiteral("offset applied"), QString::number(timeline.offsetMs)});
+    int status = 0;
     for (const QString& key : lookups) {
-        const auto found = audio::lookupLyric(table, key);
-        line(out, {QStringLiteral("lookup ") + key, found ? *found : QStringLiteral("-")});
+        const long long ms = audio::lrcStampMilliseconds(key);
+        if (ms < 0) {
+            std::fprintf(err, "kalvimo-batch: --lookup wants mm:ss or mm:ss.xx, not %s\n", key.toUtf8().constData());
+            status = 2;
+            continue;
+        }
+        const QStringList shown = audio::lrcLinesAt(timeline, ms);
+        line(out, {QStringLiteral("lookup ") + key, shown.isEmpty() ? QStringLiteral("-") : shown.join(QStringLiteral(" / "))});
     }
-    return 0;
+    return status;
 }
 
 int dumpKsc(const QString& path, bool traditional, FILE* out, FILE* err) {

@@ -16,8 +16,10 @@ namespace kvm::batch {
 // each table is introduced by "# " + its name.
 void printAlbumTables(const Board& main, FILE* out);
 
-// What the LRC reader makes of a file: the timed lyric table, then the
-// lookups. Non-zero with a message when the file cannot be read.
+// What the LRC reader makes of a file: the timed lyric table, the offset
+// applied to its stamps, then for each lookup ("mm:ss" or "mm:ss.xx") every
+// line shown at that moment, joined by " / ", or "-". 1 with a message when
+// the file cannot be read, 2 when a lookup is no time.
 int dumpLrc(const QString& path, const QStringList& lookups, FILE* out, FILE* err);
 
 // What the KSC reader makes of a file, line by line with its units.

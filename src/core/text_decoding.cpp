@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "core/legacy_charset.h"
+
 namespace kvm {
 
 QString decodeText(const QByteArray& bytes) {
@@ -19,6 +21,13 @@ QString decodeText(const QByteArray& bytes) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(data);
         if (!utf8.hasError()) return text;
+    }
+    // A detector sure of a European code page wins over the Chinese one,
+    // which would read every byte above 127 as half a Chinese character.
+    const QString european = europeanCodePage(data);
+    if (!european.isEmpty()) {
+        QStringDecoder page(european.toLatin1().constData());
+        if (page.isValid()) return page.decode(data);
     }
     QStringDecoder gb("GB18030");
     if (gb.isValid()) return gb.decode(data);

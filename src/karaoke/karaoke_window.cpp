@@ -179,7 +179,7 @@ KaraokeWindow::KaraokeWindow(Board& main, const WorkPaths& paths, AudioPlayer::O
 
     chooseKscFiles = [this] {
         const QString sample = paths_.path(QStringLiteral("yinyuegeci/甜蜜蜜.ksc"));
-        return chooseFiles(this, QStringLiteral("导入卡拉OK歌词"), QStringLiteral("导入卡拉OK歌词文件 (KSC) (*.[kK][sS][cC])"),
+        return chooseFiles(this, QStringLiteral("导入卡拉OK歌词"), QStringLiteral("导入卡拉OK歌词文件 (KSC，逐字LRC) (*.[kK][sS][cC] *.[lL][rR][cC])"),
                            QFileInfo(sample).isFile() ? sample : QString(), paths_.path(QStringLiteral("yinyuegeci")));
     };
     rebuildList();

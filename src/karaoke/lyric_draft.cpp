@@ -51,6 +51,8 @@ LyricDraft draftFromLrc(const QString& text) {
         else if (row.stamp == QLatin1String("ar")) draft.artist = row.text;
         else if (row.stamp == QLatin1String("al")) draft.album = row.text;
         else if (row.stamp == QLatin1String("by")) draft.author = row.text;
+        // A stamp without words marks a break; the maker times only sung lines.
+        else if (row.text.trimmed().isEmpty()) continue;
         else if (const std::optional<qint64> ms = parseStamp(row.stamp)) stamped.push_back({row.text.trimmed(), *ms});
     }
     std::stable_sort(stamped.begin(), stamped.end(),
@@ -106,6 +108,15 @@ QString kscTime(qint64 ms) {
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString tagLines(const LyricDraft& draft) {
+    QString out;
+    const std::pair<const char*, const QString*> tags[] = {
+        {"ti", &draft.title}, {"ar", &draft.artist}, {"al", &draft.album}, {"by", &draft.author}};
+    for (const auto& [name, value] : tags)
+        if (!value->isEmpty()) out += QStringLiteral("[%1:%2]\n").arg(QLatin1String(name), *value);
+    return out;
+}
+
 std::vector<const DraftLine*> inTimeOrder(const LyricDraft& draft, bool (DraftLine::*timed)() const) {
     std::vector<const DraftLine*> lines;
     for (const DraftLine& line : draft.lines)
@@ -118,16 +129,33 @@ std::vector<const DraftLine*> inTimeOrder(const LyricDraft& draft, bool (DraftLi
 }  // namespace
 
 QString lrcText(const LyricDraft& draft) {
-    QString out;
-    const std::pair<const char*, const QString*> tags[] = {
-        {"ti", &draft.title}, {"ar", &draft.artist}, {"al", &draft.album}, {"by", &draft.author}};
-    for (const auto& [name, value] : tags)
-        if (!value->isEmpty()) out += QStringLiteral("[%1:%2]\n").arg(QLatin1String(name), *value);
+    QString out = tagLines(draft);
     for (const DraftLine* line : inTimeOrder(draft, &DraftLine::stamped)) {
-        // A line ending in "]" would be read as a tag: its text never does,
-        // since the brackets of words are not shown.
         out += QLatin1Char('[') + formatStamp(line->startMs) + QLatin1Char(']') + shownText(line->text) +
                QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString wordTimedLrcText(const LyricDraft& draft) {
+    QString out = tagLines(draft);
+    for (const DraftLine* line : inTimeOrder(draft, &DraftLine::stamped)) {
+        out += QLatin1Char('[') + formatStamp(line->startMs) + QLatin1Char(']');
+        QStringList units;
+        QString reason;
+        if (!line->wordsTimed() || !splitKscUnits(line->text, &units, &reason)) {
+            out += shownText(line->text) + QLatin1Char('\n');
+            continue;
+        }
+        // Each unit behind the moment it is sung from; the line's end closes
+        // the last one. Units without a duration are sung with the last.
+        qint64 at = line->startMs;
+        for (int u = 0; u < units.size(); ++u) {
+            if (u < int(line->unitMs.size()) || u == 0) out += QLatin1Char('<') + formatStamp(at) + QLatin1Char('>');
+            out += units[u];
+            if (u < int(line->unitMs.size())) at += line->unitMs[size_t(u)];
+        }
+        out += QLatin1Char('<') + formatStamp(line->endMs) + QLatin1String(">\n");
     }
     return out;
 }

@@ -46,6 +46,10 @@ bool readDraftFile(const QString& path, LyricDraft* draft, QString* error);
 
 // The LRC text of the stamped lines in time order, with the tags first.
 QString lrcText(const LyricDraft& draft);
+// The LRC text with word stamps: like lrcText, and every line whose words
+// are timed carries "<mm:ss.xx>" before each unit and after the last one,
+// which the karaoke window reads as karaoke lines.
+QString wordTimedLrcText(const LyricDraft& draft);
 // The karaoke text of the lines whose words are timed: karaoke.add lines the
 // karaoke reader reads back to the same text, times and durations.
 QString kscText(const LyricDraft& draft);

@@ -20,6 +20,7 @@
 #include "album/karaoke_rows.h"
 #include "lyrics/ksc_reader.h"
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 #include "media/lyric_import.h"
 #include "media/media_export.h"
 #include "album/media_lists.h"
@@ -39,16 +40,9 @@ QFont songFont(int pixels) {
 
 QString clockText(qint64 ms) { return formatStamp(ms); }
 
-// What the album shows at `ms` for this LRC text (see tick()).
-QString shownLineAt(const QString& lrc, qint64 ms) {
-    const QString key = formatStamp(ms).left(5);
-    if (const std::optional<QString> line = lookupLyric(parseLrc(lrc), key)) return *line;
-    const LyricDraft saved = draftFromLrc(lrc);
-    QString shown;
-    for (const DraftLine& line : saved.lines)
-        if (formatStamp(line.startMs).left(5) < key) shown = line.text;
-    return shown;
-}
+// What the album shows at `ms` for this LRC text: every line of the last
+// stamp at or before it.
+QStringList shownLinesAt(const QString& lrc, qint64 ms) { return lrcLinesAt(lrcTimeline(parseLrc(lrc)), ms); }
 
 // The karaoke colours of a new karaoke row: white text sung in blue.
 const QColor kUnsung(255, 255, 255);
@@ -64,9 +58,10 @@ public:
         setObjectName(QStringLiteral("Panel_geci_zhizuo"));
         setFixedSize(kLookPanelWidth, kLookPanelHeight);
     }
-    void show(const LyricLook& look, const QString& line, const QStringList& units, const std::vector<double>& sung) {
+    void show(const LyricLook& look, const QStringList& lines, const QStringList& units,
+              const std::vector<double>& sung) {
         look_ = look;
-        line_ = line;
+        lines_ = lines;
         units_ = units;
         sung_ = sung;
         update();
@@ -76,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        if (!line_.isEmpty()) paintLyricLabel(p, applyLyricLook(look_, line_, size()));
+        for (const LyricLabel& label : applyLyricLook(look_, lines_, size())) paintLyricLabel(p, label);
         if (units_.isEmpty()) return;
         const QFont font = labelFont(QStringLiteral("黑体"), 14, true, false, false);
         const QString text = units_.join(QString());
@@ -96,7 +91,7 @@ protected:
 
 private:
     LyricLook look_;
-    QString line_;
+    QStringList lines_;
     QStringList units_;
     std::vector<double> sung_;
 };
@@ -251,8 +246,17 @@ void LyricMakerDialog::buildWidgets() {
     wordBox_->setGeometry(x, 546, w, 22);
     wordBox_->setFocusPolicy(Qt::NoFocus);
     connect(wordBox_, &QCheckBox::toggled, this, [this](bool on) { setWordMode(on); });
-    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] { saveLrcCommand(); });
-    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] { saveKscCommand(); });
+    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] {
+        const QString path = chooseSaveFile(suggestedPath(QStringLiteral("lrc")), QStringLiteral("LRC 歌词 (*.lrc)"));
+        if (!path.isEmpty()) saveLrc(path);
+    });
+    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] {
+        // The word timing goes to a KSC file, or to an LRC file with word
+        // stamps when the name ends in .lrc.
+        const QString path = chooseSaveFile(suggestedPath(QStringLiteral("ksc")),
+                                            QStringLiteral("卡拉OK歌词 (*.ksc);;逐字LRC歌词 (*.lrc)"));
+        if (!path.isEmpty()) saveKsc(path);
+    });
     button(QStringLiteral("保存并加入相册"), QRect(x + 240, 576, 110, 28), [this] { saveAndAdd(); });
     hint_ = label(QString(), QRect(x, 612, w, 60));
     hint_->setWordWrap(true);
@@ -513,7 +517,8 @@ bool LyricMakerDialog::saveKsc(const QString& path, bool replaceAgreed) {
         report(QStringLiteral("还没有逐字打点的歌词行，没有可以保存的卡拉OK歌词。"));
         return false;
     }
-    if (!writeChecked(path, kscText(draft_), replaceAgreed)) return false;
+    const bool lrc = QFileInfo(path).suffix().compare(QLatin1String("lrc"), Qt::CaseInsensitive) == 0;
+    if (!writeChecked(path, lrc ? wordTimedLrcText(draft_) : kscText(draft_))) return false;
     dirty_ = false;
     return true;
 }
@@ -606,19 +611,16 @@ void LyricMakerDialog::setWordMode(bool on) {
                       : QStringLiteral("播放歌曲，每唱到一行的开头按一下空格（或“打点”），时间记在当前行，然后转到下一行。"));
 }
 
-QString LyricMakerDialog::shownLine() const { return shown_; }
+QString LyricMakerDialog::shownLine() const { return shown_.join(QLatin1Char('\n')); }
 
 void LyricMakerDialog::tick() {
     if (!isVisible()) return;
     const qint64 at = player_.positionMs();
     position_->setText(clockText(at) + QStringLiteral(" / ") + clockText(player_.lengthMs()));
     if (!seekBar_->isSliderDown()) seekBar_->setValue(int(at));
-    // The line the album shows at this second. Production looks the second
-    // up in the saved lines and holds the last line found through seconds
-    // without a stamp; played from the start that is the first line of
-    // this second, else the last line of an earlier second. Worked out
-    // from the stamps, it also stays right after a seek backwards.
-    shown_ = shownLineAt(lrcText(draft_), at);
+    // The lines the album shows at this moment, worked out from the saved
+    // stamps, so it also stays right after a seek backwards.
+    shown_ = shownLinesAt(lrcText(draft_), at);
 
     // The line whose words are timed and being sung now, coloured in.
     QStringList units;

@@ -63,12 +63,8 @@ public:
     void nudgeSelected(qint64 deltaMs);   // "-0.1秒" / "+0.1秒"
     void shiftAll(qint64 deltaMs);
     void playFromSelected();              // "从此行播放"
-    // Save to `path`; a file already there is replaced only after asking,
-    // unless `replaceAgreed` says the user agreed already.
-    bool saveLrc(const QString& path, bool replaceAgreed = false);
-    bool saveKsc(const QString& path, bool replaceAgreed = false);
-    void saveLrcCommand();                // "保存LRC..."
-    void saveKscCommand();                // "保存KSC..."
+    bool saveLrc(const QString& path);
+    bool saveKsc(const QString& path);   // KSC, or word-timed LRC for a .lrc name
     bool saveAndAdd();                    // "保存并加入相册"
 
     const LyricDraft& draft() const { return draft_; }
@@ -115,7 +111,7 @@ private:
     bool filling_ = false;
     QString songFile_;
     int songRow_ = -1;  // the album row of the song, -1 for another file
-    QString shown_;     // the LRC line the preview holds
+    QStringList shown_;  // the LRC lines the preview holds
 
     QComboBox* songs_ = nullptr;
     QLineEdit* title_ = nullptr;

@@ -74,6 +74,7 @@ void KaraokeOverlay::loadSong() {
     entryLengths_.clear();
     pixelsPerFrame_.clear();
     appeared_.assign(songs_[size_t(song_ - 1)].file.lines.size(), false);
+    started_ = appeared_;
     clock_ = QStringLiteral("00:00");
     emptyLabels();
     layout_ = karaokeLayout(frame_.width(), frame_.height(), labelHeight(songs_[size_t(song_ - 1)].style));
@@ -106,17 +107,19 @@ void KaraokeOverlay::appear(const QString& key) {
     }
 }
 
-void KaraokeOverlay::scroll(const QString& key) {
+void KaraokeOverlay::scroll(long long ms) {
     const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    // A line starts on the first frame at or after its written start, not
+    // at the start of its second, so the colour keeps pace with the singing.
+    // It must be up first; one line starts per frame.
     for (int i = 0; i < int(song.file.lines.size()); ++i) {
-        if (song.file.lines[size_t(i)].scrollKey != key) continue;
+        const audio::KscLine& line = song.file.lines[size_t(i)];
+        if (started_[size_t(i)] || !appeared_[size_t(i)] || line.startMs > ms) continue;
+        started_[size_t(i)] = true;
         lineOf(i).sung.shown = true;
         current_ = i;
-        // The key stays the same for the whole second; the line starts once.
-        if (scrollKey_ != key) {
-            scrollKey_ = key;
-            startLine(i);
-        }
+        scrollKey_ = line.scrollKey;
+        startLine(i);
         return;
     }
 }
@@ -147,9 +150,20 @@ void KaraokeOverlay::startLine(int line) {
 }
 
 void KaraokeOverlay::colourIn() {
+    QRect& sung = lineOf(current_).sung.rect;
+    // An entry of no frames is sung in no time: its unit colours at once and
+    // the next entry takes this frame.
+    while (entryLengths_[size_t(entry_)] == 0) {
+        sung.setWidth(std::max(sung.width(), xEnds_[size_t(entry_)]));
+        if (size_t(entry_) + 1 == entryLengths_.size()) {
+            colouring_ = false;
+            return;
+        }
+        ++entry_;
+        entryFrames_ = 0;
+    }
     ++entryFrames_;
     const size_t u = size_t(entry_);
-    QRect& sung = lineOf(current_).sung.rect;
     const bool last = u + 1 == entryLengths_.size();
     // The sung colour stops at the unit's end until the unit is done: a
     // width rounded up per frame must not run into the next unit and then
@@ -184,7 +198,7 @@ void KaraokeOverlay::step(int) {
     }
     if (song_ <= karaoke && !songs_[size_t(song_ - 1)].file.lines.empty()) {
         appear(clock_);
-        scroll(clock_);
+        scroll(audio::frameMilliseconds(frames_));
         if (colouring_) colourIn();
         if (clock_ == songs_[size_t(song_ - 1)].file.lines.back().hideKey) emptyLabels();
     }

@@ -13,8 +13,9 @@ namespace kvm {
 
 class Board;
 
-// The two karaoke display lines over the album. Each song's lines appear a
-// second before they are sung, colour in unit by unit while they are sung
+// The two karaoke display lines over the album. Each song's lines appear
+// in the second before the second they are sung in, colour in unit by unit
+// from their written start, to the frame, while they are sung
 // (the sung colour drawn over the line, clipped to a width that grows every
 // frame) and leave after the song's last line. Songs follow each other by
 // their frame counts; every song after the first starts its karaoke clock
@@ -52,7 +53,7 @@ private:
     void loadSong();
     void emptyLabels();
     void appear(const QString& key);
-    void scroll(const QString& key);
+    void scroll(long long ms);
     void startLine(int line);
     void colourIn();
     void publish();
@@ -78,8 +79,10 @@ private:
     std::vector<int> xEnds_;
     std::vector<int> entryLengths_;
     std::vector<int> pixelsPerFrame_;
-    // Which lines of the song have been put up on their display line.
+    // Which lines of the song have been put up on their display line, and
+    // which have started colouring in.
     std::vector<bool> appeared_;
+    std::vector<bool> started_;
     DisplayLine lines_[2];
     // Each display line drawn once, in both colours, the first time it is
     // painted after it appeared: turning a line into outlined glyphs costs

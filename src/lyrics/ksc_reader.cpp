@@ -7,6 +7,7 @@
 #include "album/clock_text.h"
 #include "lyrics/lrc_reader.h"
 #include "lyrics/text_lines.h"
+#include "lyrics/word_timed_lrc.h"
 
 namespace kvm::audio {
 
@@ -84,6 +85,7 @@ bool readLine(const QString& line, ChineseScript script, KscLine* out, QString* 
     out->appearKey = keyOf(startSeconds - 1);
     out->hideKey = keyOf(endSeconds + 1);
     out->scrollKey = out->start.left(5);
+    out->startMs = kscTimeMilliseconds(out->start);
 
     if (!splitKscUnits(out->text, &out->units, reason)) return false;
     out->durationEntries = out->durations.split(QLatin1Char(','));
@@ -100,7 +102,7 @@ bool readLine(const QString& line, ChineseScript script, KscLine* out, QString* 
             return false;
         }
         out->milliseconds.push_back(value);
-        out->frames.push_back(std::max(1, framesForMilliseconds(value)));
+        out->frames.push_back(framesForMilliseconds(value));
     }
     out->processedText = convertChineseScript(out->units.join(QString()), script);
     return true;
@@ -133,6 +135,19 @@ QString kscHideKey(const QString& end) {
 }
 
 QString kscScrollKey(const QString& start) { return start.left(5); }
+
+long long kscTimeMilliseconds(const QString& field) {
+    int seconds = 0;
+    if (!timeSeconds(field, &seconds)) return -1;
+    long long ms = seconds * 1000LL;
+    // The fraction after "." (or ":"), its digits as far as they go.
+    if (field.size() > 6 && (field[5] == QLatin1Char('.') || field[5] == QLatin1Char(':'))) {
+        int scale = 100;
+        for (qsizetype i = 6; i < field.size() && scale > 0 && isDigit(field[i]); ++i, scale /= 10)
+            ms += (field[i].unicode() - '0') * scale;
+    }
+    return ms;
+}
 
 bool splitKscUnits(const QString& text, QStringList* units, QString* reason) {
     units->clear();
@@ -200,6 +215,9 @@ bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QStri
             break;
     }
     *file = parseKsc(text, script);
+    // An LRC file that times its words plays as the karaoke lines it
+    // describes.
+    if (file->lines.empty() && file->skipped.empty()) *file = parseKsc(kscTextFromWordTimedLrc(text), script);
     if (file->lines.empty() && file->skipped.empty()) {
         if (error)
             *error = QStringLiteral("卡拉OK歌词文件 %1 中没有卡拉OK歌词行（空文件或无法识别的内容）")

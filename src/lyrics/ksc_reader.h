@@ -22,12 +22,13 @@ struct KscLine {
     QString appearKey;  // the second before the start
     QString hideKey;    // the second after the end
     QString scrollKey;  // the start's second
+    long long startMs = 0;  // the start to the millisecond: the line colours from here
     QChar displayLine;  // 'A' (upper) for lines 1, 3, 5 ..., 'B' for 2, 4, 6 ...
     // A unit is one character or a bracketed word, brackets dropped.
     QStringList units;
     // Duration entries as written, their milliseconds and their frames at
     // 25 per second (halves to even); an entry shorter than half a frame
-    // still lasts one frame, so the line can finish colouring in.
+    // takes no frame at all, so the units after it keep their time.
     QStringList durationEntries;
     std::vector<int> milliseconds;
     std::vector<int> frames;
@@ -56,7 +57,9 @@ KscFile parseKsc(const QString& text, ChineseScript script);
 
 // Reads a KSC file in UTF-8, UTF-16 with a BOM or GB18030; false, with a
 // message naming it, when it cannot be opened, is larger than
-// kMaxLyricFileBytes, or holds no "karaoke.add" line at all.
+// kMaxLyricFileBytes, or holds no "karaoke.add" line at all. An LRC file
+// whose lines time their words (see word_timed_lrc.h) reads as the karaoke
+// lines it describes.
 bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QString* error);
 
 // One message for the user about the skipped lines of a file, naming the file
@@ -69,6 +72,9 @@ QString kscSkippedMessage(const QString& path, const KscFile& file);
 QString kscAppearKey(const QString& start);
 QString kscHideKey(const QString& end);
 QString kscScrollKey(const QString& start);
+// Milliseconds of a time field "mm:ss.fff" (a fraction of one, two or three
+// digits, or none); -1 when the minute or second digits are not digits.
+long long kscTimeMilliseconds(const QString& field);
 
 // numerator / denominator to the nearest whole number, halves to the even
 // neighbour (12.5 -> 12, 2.5 -> 2, 3.5 -> 4). denominator > 0.

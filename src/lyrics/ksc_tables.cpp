@@ -33,7 +33,9 @@ KscUnitMeasures measureKscUnits(const KscLine& line, const UnitWidth& unitWidth,
         m.widths.push_back(width);
         m.xEnds.push_back(x);
         const bool timed = u < int(line.frames.size());
-        m.pixelsPerFrame.push_back(timed ? int(roundHalfEven(width, line.frames[size_t(u)])) : 0);
+        // A unit sung in no frame is coloured all at once.
+        const int frames = timed ? line.frames[size_t(u)] : 0;
+        m.pixelsPerFrame.push_back(!timed ? 0 : frames > 0 ? int(roundHalfEven(width, frames)) : width);
         m.displayTicks.push_back(
             timed ? int(roundHalfEven(static_cast<long long>(line.milliseconds[size_t(u)]) * ticksPerSecond, 1000))
                   : 0);

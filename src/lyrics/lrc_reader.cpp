@@ -1,6 +1,7 @@
 #include "lyrics/lrc_reader.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "core/board.h"
 #include "core/text_decoding.h"
@@ -11,85 +12,97 @@ namespace kvm::audio {
 namespace {
 
 const QString kStartStamp = QStringLiteral("00:00");
-const QStringList kTagNames = {QStringLiteral("ti"), QStringLiteral("ar"), QStringLiteral("al"), QStringLiteral("by")};
+// Tags that become rows of the table; letter case as written ("[TI:x]" is
+// markup, but no row).
+const QStringList kTableTags = {QStringLiteral("ti"), QStringLiteral("ar"), QStringLiteral("al"), QStringLiteral("by"),
+                                QStringLiteral("offset")};
+// Every tag LRC editors write; anything else in brackets is lyric text.
+const QRegularExpression kTag(QStringLiteral("^(ti|ar|al|by|offset|length|re|ve|au):(.*)$"),
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+const QRegularExpression kStamp(QStringLiteral("^(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?$"));
+const QRegularExpression kWordStamp(QStringLiteral("<\\d{1,3}:\\d{1,2}(?:[.:]\\d{1,3})?>"));
 
-// Text strictly between two 0-based positions; empty when they touch or cross.
-QString between(const QString& line, qsizetype open, qsizetype close) {
-    return close - open > 1 ? line.mid(open + 1, close - open - 1) : QString();
+// A bracketed group of a line that is markup: a time stamp or a known tag.
+struct Markup {
+    qsizetype open = 0;   // position of "["
+    qsizetype close = 0;  // position of "]"
+    QString content;
+    bool stamp = false;
+};
+
+std::vector<Markup> markupOf(const QString& line) {
+    std::vector<Markup> found;
+    qsizetype open = line.indexOf(QLatin1Char('['));
+    while (open >= 0) {
+        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        if (close < 0) break;
+        const qsizetype inner = line.indexOf(QLatin1Char('['), open + 1);
+        // "[a [00:01.00]": the inner "[" is the one that may open a stamp.
+        if (inner >= 0 && inner < close) {
+            open = inner;
+            continue;
+        }
+        const QString content = line.mid(open + 1, close - open - 1);
+        const bool stamp = kStamp.match(content).hasMatch();
+        if (stamp || kTag.match(content).hasMatch()) found.push_back({open, close, content, stamp});
+        open = line.indexOf(QLatin1Char('['), close + 1);
+    }
+    return found;
 }
 
-// The timed rows of one line, rightmost stamp first. Brackets are collected
-// from the second-to-last character leftwards (the last one is never a
-// stamp's opening) and the k-th "[" from the right pairs with the k-th "]"
-// from the right. Each stamp takes the text up to the next stamp; a stamp
-// written directly before another one takes that one's text.
-void readTimedLine(const QString& line, LrcTable* rows) {
-    std::vector<qsizetype> opens;
-    std::vector<qsizetype> closes;
-    for (qsizetype p = line.size() - 2; p >= 0; --p) {
-        if (line.at(p) == QLatin1Char(']')) closes.push_back(p);
-        if (line.at(p) == QLatin1Char('[')) opens.push_back(p);
-    }
+QString lyricText(QString text) {
+    // A NUL ends the lyric text, as it ends a karaoke line's text.
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) text.truncate(nul);
+    // Word stamps time the words for karaoke; the line shows only the words.
+    return text.remove(kWordStamp);
+}
+
+// The rows of one line: the timed rows, rightmost stamp first, each taking
+// the text up to the next markup (stamps written side by side share the
+// text after the last of them), then its tag rows.
+void readLine(const QString& line, LrcTable* timed, LrcTable* tags) {
+    const std::vector<Markup> markup = markupOf(line);
     QString previousText;
-    for (size_t k = 0; k < opens.size(); ++k) {
-        const qsizetype open = opens[k];
-        // Without a "]" to its right this "[" opens no stamp; the line is
-        // still cut before it.
-        if (k >= closes.size() || closes[k] < open) continue;
-        const qsizetype close = closes[k];
-        QString text;
-        if (k == 0) {
-            text = line.mid(close + 1);
-        } else if (close == opens[k - 1] - 1) {
-            text = previousText;
-        } else {
-            text = between(line, close, opens[k - 1]);
-        }
-        // A NUL ends the lyric text, as it ends a karaoke line's text.
-        const qsizetype nul = text.indexOf(QChar(u'\0'));
-        if (nul >= 0) text.truncate(nul);
-        rows->push_back({between(line, open, close), text});
+    for (size_t k = markup.size(); k-- > 0;) {
+        const Markup& m = markup[k];
+        if (!m.stamp) continue;
+        const qsizetype end = k + 1 < markup.size() ? markup[k + 1].open : line.size();
+        QString text = lyricText(line.mid(m.close + 1, end - m.close - 1));
+        if (end == m.close + 1 && k + 1 < markup.size() && markup[k + 1].stamp) text = previousText;
+        timed->push_back({m.content, text});
         previousText = text;
+    }
+    for (const Markup& m : markup) {
+        if (m.stamp) continue;
+        const qsizetype colon = m.content.indexOf(QLatin1Char(':'));
+        const QString name = m.content.left(colon);
+        if (kTableTags.contains(name)) tags->push_back({name, m.content.mid(colon + 1)});
     }
 }
 
 }  // namespace
 
 LrcTable parseLrc(const QString& text) {
-    QStringList tagCandidates;
     LrcTable timed;
-    for (const QString& line : splitTextLines(text)) {
-        if (line.endsWith(QLatin1Char(']'))) {
-            tagCandidates << line;
-        } else if (!line.isEmpty()) {
-            readTimedLine(line, &timed);
-        }
-    }
-
-    // "[ti:Song] " with a blank after it reads as a stamp "ti:Song"; such
-    // rows go back to the tags, grouped by tag name. They are sorted out in
-    // one pass: erasing each from the middle of the rows made files with many
-    // such lines quadratic.
-    std::vector<QStringList> retagged(size_t(kTagNames.size()));
+    LrcTable tags;
+    for (const QString& line : splitTextLines(text)) readLine(line, &timed, &tags);
     LrcTable table;
-    table.reserve(timed.size() + size_t(tagCandidates.size()) + 1);
+    table.reserve(timed.size() + tags.size() + 1);
     table.push_back({kStartStamp, QString()});
-    for (LrcRow& row : timed) {
-        qsizetype tag = 0;
-        while (tag < kTagNames.size() && !row.stamp.startsWith(kTagNames[tag])) ++tag;
-        if (tag < kTagNames.size()) retagged[size_t(tag)] << QLatin1Char('[') + row.stamp + QLatin1Char(']');
-        else table.push_back(std::move(row));
-    }
-    for (const QStringList& group : retagged) tagCandidates << group;
-
-    for (const QString& candidate : tagCandidates) {
-        // "[ti:" + value + "]": the name is characters 2-3, letter case as
-        // written, and the value runs from character 5 to the one before "]".
-        const QString name = charRange(candidate, 2, 3);
-        if (!kTagNames.contains(name)) continue;
-        table.push_back({name, charRange(candidate, 5, int(candidate.toUcs4().size()) - 1)});
-    }
+    for (LrcRow& row : timed) table.push_back(std::move(row));
+    for (LrcRow& row : tags) table.push_back(std::move(row));
     return table;
+}
+
+long long lrcStampMilliseconds(const QString& stamp) {
+    const QRegularExpressionMatch m = kStamp.match(stamp);
+    if (!m.hasMatch()) return -1;
+    const QString fraction = m.captured(3);
+    long long ms = m.captured(1).toLongLong() * 60000 + m.captured(2).toLongLong() * 1000;
+    // ".5" is half a second, ".50" too, ".500" as well.
+    if (!fraction.isEmpty()) ms += fraction.toLongLong() * (fraction.size() == 1 ? 100 : fraction.size() == 2 ? 10 : 1);
+    return ms;
 }
 
 bool readLrcFile(const QString& path, LrcTable* table, QString* error) {
@@ -112,20 +125,6 @@ bool readLrcFile(const QString& path, LrcTable* table, QString* error) {
 QString lrcEmptyMessage(const QString& path, const LrcTable& table) {
     if (table.size() > 1) return QString();
     return QStringLiteral("歌词文件 %1 中没有可以显示的歌词（空文件或无法识别的内容）").arg(QDir::toNativeSeparators(path));
-}
-
-std::optional<QString> lookupLyric(const LrcTable& table, const QString& key) {
-    for (const LrcRow& row : table) {
-        if (row.stamp.startsWith(key, Qt::CaseInsensitive)) return row.text;
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> lookupLyric(const Table& table, const QString& key) {
-    for (int r = 0; r < table.count(); ++r) {
-        if (table.cell(r, 0).startsWith(key, Qt::CaseInsensitive)) return table.cell(r, 1);
-    }
-    return std::nullopt;
 }
 
 void fillTimedLyricTable(Board& board, const LrcTable& rows) {

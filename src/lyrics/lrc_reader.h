@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 namespace kvm {
@@ -13,7 +12,8 @@ class Table;
 namespace kvm::audio {
 
 // One row of the timed lyric table: a stamp exactly as written between the
-// brackets ("01:02.50"), or a tag name ("ti", "ar", "al", "by"), and its text.
+// brackets ("01:02.50"), or a tag name ("ti", "ar", "al", "by", "offset"),
+// and its text.
 struct LrcRow {
     QString stamp;
     QString text;
@@ -21,16 +21,20 @@ struct LrcRow {
 };
 
 // The table `ListView_LRC_3` holds: the start row ("00:00", empty), the timed
-// rows in the order the lines produce them (not sorted), then the tag rows.
+// rows in the order the lines produce them (not sorted), then the tag rows
+// in file order.
 using LrcTable = std::vector<LrcRow>;
 
 inline const QString kTimedLyricTable = QStringLiteral("ListView_LRC_3");
 
 // Reads LRC text (already decoded). Lines end at LF or CR LF; a lone CR is
-// dropped. A line ending in "]" is a tag candidate, any other line may carry
-// stamps; stamps pair with closing brackets from the right, side-by-side
-// stamps share the text after them, and timed rows whose stamp starts with
-// ti/ar/al/by become tags. Lines that fit no rule are dropped silently.
+// dropped. Only time stamps ("[mm:ss]", "[mm:ss.xx]", "[mm:ss:xx]") and the
+// tags LRC editors write (ti, ar, al, by, offset, length, re, ve, au) are
+// markup; other bracketed text belongs to the line. Each stamp takes the text
+// up to the next markup, side-by-side stamps share the text after them, and
+// a stamp with no text is a row with empty text (a break in the singing).
+// Word stamps "<mm:ss.xx>" are taken out of the text. ti, ar, al, by and
+// offset (letter case as written) become tag rows; other lines are dropped.
 LrcTable parseLrc(const QString& text);
 
 // Lyric files larger than this are refused unread: real ones are a few
@@ -46,11 +50,9 @@ bool readLrcFile(const QString& path, LrcTable* table, QString* error);
 // (an empty file, or text no rule reads); empty otherwise.
 QString lrcEmptyMessage(const QString& path, const LrcTable& table);
 
-// Lyric lookup for a play-time key "mm:ss": the text of the first row, from
-// the top, whose stamp begins with the key, letter case ignored; nothing
-// when no row matches (the caller keeps showing what it showed).
-std::optional<QString> lookupLyric(const LrcTable& table, const QString& key);
-std::optional<QString> lookupLyric(const Table& table, const QString& key);
+// Milliseconds of a time stamp as written ("01:02.5" is 62 500, "01:02:50"
+// and "01:02.50" are 62 500 too); -1 for anything that is not a time.
+long long lrcStampMilliseconds(const QString& stamp);
 
 // Replaces the board's timed lyric table with these rows (caption = stamp,
 // sub-item 0 = text).

@@ -191,4 +191,27 @@ void paintLyricLabel(QPainter& painter, const LyricLabel& label) {
     paintLabelText(painter, label.font, label.colour, label.rect, label.text);
 }
 
+std::vector<LyricLabel> applyLyricLook(const LyricLook& look, const QStringList& lines, QSize target) {
+    std::vector<LyricLabel> labels;
+    LyricLook smaller = look;
+    smaller.size = std::max(1, (look.size * 4 + 2) / 5);
+    int height = 0;
+    for (const QString& line : lines) {
+        labels.push_back(applyLyricLook(labels.empty() ? look : smaller, line, target));
+        height += labels.back().rect.height();
+    }
+    int top = lyricTop(look.vertical, height, target.height());
+    for (LyricLabel& label : labels) {
+        label.rect.moveTop(top);
+        top += label.rect.height();
+    }
+    return labels;
+}
+
+QRect lyricLabelsRect(const std::vector<LyricLabel>& labels) {
+    QRect all;
+    for (const LyricLabel& label : labels) all |= label.rect;
+    return all;
+}
+
 }  // namespace kvm::audio

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class QPainter;
 
@@ -92,5 +93,13 @@ struct LyricLabel {
 // Applies a look to a label with this text on a target of the given size.
 LyricLabel applyLyricLook(const LyricLook& look, const QString& text, QSize target);
 void paintLyricLabel(QPainter& painter, const LyricLabel& label);
+
+// Lines shown together (a line and its translation, stamped alike): the
+// first in the look, every further one in the same look a size smaller
+// (four fifths), each under the one before; the block goes where the look
+// puts a label of the block's height. No lines, no labels.
+std::vector<LyricLabel> applyLyricLook(const LyricLook& look, const QStringList& lines, QSize target);
+// The rectangle the labels take together.
+QRect lyricLabelsRect(const std::vector<LyricLabel>& labels);
 
 }  // namespace kvm::audio

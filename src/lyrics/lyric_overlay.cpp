@@ -61,6 +61,7 @@ std::vector<LyricOverlay::Song> LyricOverlay::readSongs(const Table& music, cons
                 known = read.emplace(song.lyricRow, std::move(table)).first;
             }
             song.lines = known->second;
+            song.timeline = audio::lrcTimeline(song.lines);
         }
         songs.push_back(std::move(song));
     }
@@ -76,10 +77,13 @@ LyricOverlay::LyricOverlay(Board& main, Board& production, std::vector<Song> son
 
 void LyricOverlay::startSong() {
     songFrames_ = 0;
-    label_.text.clear();
-    labelLine_.clear();
+    labels_.clear();
+    labelLines_.clear();
+    placed_ = false;
     if (song_ < int(songs_.size())) {
         audio::fillTimedLyricTable(production_, songs_[size_t(song_)].lines);
+        // A line stamped 00:00.00 shows on the song's first frame.
+        showAt(0);
     } else {
         running_ = false;
         production_.setText(kSwitch, QStringLiteral("tingzhi2"));
@@ -87,40 +91,47 @@ void LyricOverlay::startSong() {
     publish();
 }
 
-void LyricOverlay::show(const QString& text) {
+const audio::LyricLabel& LyricOverlay::label() const {
+    static const audio::LyricLabel none;
+    return labels_.empty() ? none : labels_.front();
+}
+
+void LyricOverlay::showAt(long long ms) {
     const Song& song = songs_[size_t(song_)];
+    const QStringList lines = audio::lrcLinesAt(song.timeline, ms);
     const Table& lyrics = main_.table(kLyricTable);
     const audio::LyricLook look = song.lyricRow >= 0 && song.lyricRow < lyrics.count()
                                       ? audio::lyricLookFromRow(lyrics.row(song.lyricRow))
                                       : audio::LyricLook();
-    // Measuring the label is the costly part; a line stays the same for a
+    // Measuring the labels is the costly part; lines stay the same for a
     // second or more.
-    if (text == labelLine_ && look == labelLook_ && !label_.rect.isNull()) return;
+    if (lines == labelLines_ && look == labelLook_ && placed_) return;
     labelLook_ = look;
-    labelLine_ = text;
-    label_ = audio::applyLyricLook(look, text, QSize(kFrameWidth, kFrameHeight));
-    if (keepClear_.isEmpty()) return;
-    QRect& r = label_.rect;
-    const int gap = r.height();
-    if (r.bottom() + gap < keepClear_.top() || r.top() - gap > keepClear_.bottom()) return;
+    labelLines_ = lines;
+    placed_ = true;
+    labels_ = audio::applyLyricLook(look, lines, QSize(kFrameWidth, kFrameHeight));
+    if (keepClear_.isEmpty() || labels_.empty()) return;
+    const QRect block = audio::lyricLabelsRect(labels_);
+    const int gap = labels_.front().rect.height();
+    if (block.bottom() + gap < keepClear_.top() || block.top() - gap > keepClear_.bottom()) return;
     // Above the band rather than below: the karaoke lines sit near the
     // bottom edge, and a line read just before them stays close by.
-    r.moveTop(std::max(audio::lyricTop(audio::VerticalPlace::Top, r.height(), kFrameHeight),
-                       keepClear_.top() - gap - r.height()));
+    const int top = std::max(audio::lyricTop(audio::VerticalPlace::Top, block.height(), kFrameHeight),
+                             keepClear_.top() - gap - block.height());
+    for (audio::LyricLabel& label : labels_) label.rect.translate(0, top - block.top());
 }
 
 void LyricOverlay::keepClearOf(const QRect& band) {
     keepClear_ = band;
-    label_.rect = QRect();  // placed anew with the next line shown
+    placed_ = false;  // placed anew with the next lines shown
 }
 
 void LyricOverlay::step(int) {
     if (!running_) return;
     ++songFrames_;
-    const QString clock = audio::clockText(songFrames_);
     const Song& song = songs_[size_t(song_)];
-    if (const auto found = audio::lookupLyric(song.lines, clock)) show(*found);
-    production_.setText(kSongClock, clock);
+    showAt(audio::frameMilliseconds(songFrames_));
+    production_.setText(kSongClock, audio::clockText(songFrames_));
     if (songFrames_ >= song.frames) {
         ++song_;
         startSong();
@@ -135,19 +146,22 @@ void LyricOverlay::publish() {
 }
 
 void LyricOverlay::paint(QPainter& painter) {
-    if (label_.text.isEmpty()) return;
-    if (label_.text != inked_.text || label_.rect != inked_.rect || label_.font != inked_.font ||
-        label_.colour != inked_.colour) {
-        inked_ = label_;
-        // A label draws nothing outside its rectangle.
-        inkArea_ = label_.rect & QRect(0, 0, kFrameWidth, kFrameHeight);
+    if (labels_.empty()) return;
+    // A label draws nothing outside its rectangle.
+    const QRect area = audio::lyricLabelsRect(labels_) & QRect(0, 0, kFrameWidth, kFrameHeight);
+    if (labelLines_ != inkedLines_ || area != inkArea_ || labels_.front().font != inkedFont_ ||
+        labels_.front().colour != inkedColour_) {
+        inkedLines_ = labelLines_;
+        inkedFont_ = labels_.front().font;
+        inkedColour_ = labels_.front().colour;
+        inkArea_ = area;
         ink_ = QImage();
         if (!inkArea_.isEmpty()) {
             ink_ = QImage(inkArea_.size(), QImage::Format_ARGB32_Premultiplied);
             ink_.fill(Qt::transparent);
             QPainter p(&ink_);
             p.translate(-inkArea_.topLeft());
-            audio::paintLyricLabel(p, label_);
+            for (const audio::LyricLabel& label : labels_) audio::paintLyricLabel(p, label);
         }
     }
     if (!ink_.isNull()) painter.drawImage(inkArea_.topLeft(), ink_);

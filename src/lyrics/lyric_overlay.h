@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 #include "lyrics/lyric_look.h"
 #include "drawing/frame_overlay.h"
 
@@ -20,8 +21,9 @@ class Table;
 int lyricRowOfSong(const Table& music, const Table& lyrics, int song);
 
 // The LRC line over the album (`Label_LRC`). Songs follow each other by
-// their frame counts (需要帧数); each song's lyric is looked up against the
-// song's own clock and drawn in its lyric row's look at 1920 x 1080.
+// their frame counts (需要帧数); each frame shows the lines of its own moment
+// in the song (lines stamped alike one under the other), drawn in the song's
+// lyric row's look at 1920 x 1080.
 class LyricOverlay : public FrameOverlay {
 public:
     struct Song {
@@ -30,6 +32,7 @@ public:
         // The lyric's timed rows; empty for a song without a lyric or whose
         // file could not be read.
         audio::LrcTable lines;
+        audio::LrcTimeline timeline;  // of `lines`
     };
 
     // One entry per music row. A lyric shared by several songs is read
@@ -39,23 +42,26 @@ public:
     // Starts with the first song and an empty line.
     LyricOverlay(Board& main, Board& production, std::vector<Song> songs);
 
-    // Keeps the line clear of a band of the frame (the karaoke lines, when
-    // both kinds are drawn): a line that would come nearer to it than its
-    // own height goes above it, that far away.
+    // Keeps the lines clear of a band of the frame (the karaoke lines, when
+    // both kinds are drawn): lines that would come nearer to it than the
+    // first line's height go above it, that far away.
     void keepClearOf(const QRect& band);
 
     void paint(QPainter& painter) override;
     // The lyric-clock step, then the lyric-line step.
     void step(int albumFrame) override;
 
-    const audio::LyricLabel& label() const { return label_; }
+    // The lines shown, one label each; the first is the one a line without
+    // a translation has.
+    const std::vector<audio::LyricLabel>& labels() const { return labels_; }
+    const audio::LyricLabel& label() const;
     int song() const { return song_; }  // 0-based music row
     int songFrames() const { return songFrames_; }
     bool running() const { return running_; }
 
 private:
     void startSong();
-    void show(const QString& text);
+    void showAt(long long ms);
     void publish();
 
     Board& main_;
@@ -64,14 +70,17 @@ private:
     int song_ = 0;
     int songFrames_ = 0;
     bool running_ = false;
-    audio::LyricLabel label_;
+    std::vector<audio::LyricLabel> labels_;
     audio::LyricLook labelLook_;
-    QString labelLine_;  // the line as read; the label may hold only its visible part
+    QStringList labelLines_;  // the lines as read; a label may hold only its visible part
+    bool placed_ = false;
     QRect keepClear_;
-    // The label drawn once per line, the part inside the frame: a line stays
+    // The labels drawn once per line, the part inside the frame: a line stays
     // up for a second or more, and drawing its glyphs costs more than
     // copying them.
-    audio::LyricLabel inked_;
+    QStringList inkedLines_;
+    QFont inkedFont_;
+    QColor inkedColour_;
     QRect inkArea_;
     QImage ink_;
 };

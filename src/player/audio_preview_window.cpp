@@ -6,10 +6,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
-#include "album/binding.h"
 #include "album/clock_text.h"
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 #include "album/media_lists.h"
 #include "core/board.h"
 
@@ -19,9 +20,8 @@ namespace {
 
 constexpr int kPanelWidth = 679;
 constexpr int kPanelHeight = 390;
-// The lines and the clock change on whole seconds; 25 ticks a second show
-// each change within a frame of video without looking up the table a
-// thousand times a second.
+// 25 ticks a second show each new line within a frame of video of its
+// time without looking the lines up a thousand times a second.
 constexpr int kTickMs = 40;
 
 const QString kLyricIndexField = QStringLiteral("Edit_shijian_lrc_num");
@@ -39,32 +39,32 @@ QString previewTimeText(qint64 milliseconds) {
     return twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
 }
 
-// The lyric label: sized to its line and placed by the look, so a new line
-// repaints only the rectangles of the old and the new line.
+// The lyric label: sized to its lines (a line and its translation) and
+// placed by the look, so new lines repaint only the rectangles of the old
+// and the new ones.
 class LyricLine : public QWidget {
 public:
     explicit LyricLine(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("Label_LRC"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void show(const LyricLabel& label) {
-        label_ = label;
-        setGeometry(label.rect);
-        setVisible(!label.text.isEmpty());
+    void show(const std::vector<LyricLabel>& labels) {
+        labels_ = labels;
+        setGeometry(lyricLabelsRect(labels));
+        setVisible(!labels.empty());
         update();
     }
-    const LyricLabel& label() const { return label_; }
+    const std::vector<LyricLabel>& labels() const { return labels_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        LyricLabel here = label_;
-        here.rect.moveTopLeft(QPoint(0, 0));
-        paintLyricLabel(p, here);
+        p.translate(-geometry().topLeft());
+        for (const LyricLabel& label : labels_) paintLyricLabel(p, label);
     }
 
 private:
-    LyricLabel label_;
+    std::vector<LyricLabel> labels_;
 };
 
 class LyricPanel : public QWidget {
@@ -201,7 +201,8 @@ void AudioPreviewWindow::prepare() {
     length_->setText(kIdleTime);
     songEcho_->clear();
     lyricEcho_->clear();
-    showLyric(QString());
+    showLyric({});
+    timeline_ = LrcTimeline();
     if (mode_ == Mode::Music) main_.table(kTimedLyricTable).clear();
 }
 
@@ -237,10 +238,12 @@ void AudioPreviewWindow::chooseLyric(int row) {
     if (!readLrcFile(path, &table, &problem)) {
         // No lines of an earlier lyric may pass for this one's.
         fillTimedLyricTable(main_, LrcTable{});
+        timeline_ = LrcTimeline();
         say(problem);
         return;
     }
     fillTimedLyricTable(main_, table);
+    timeline_ = lrcTimeline(table);
     say(lrcEmptyMessage(path, table));
 }
 
@@ -278,31 +281,30 @@ bool AudioPreviewWindow::startSong() {
 
 void AudioPreviewWindow::tick() {
     if (main_.table(kMusicTable).count() > 0) position_->setText(previewTimeText(player_->positionMs()));
-    const Table& timed = main_.table(kTimedLyricTable);
-    if (main_.table(kLyricTable).count() > 0) {
-        if (const std::optional<QString> line = lookupLyric(timed, position_->text())) showLyric(*line);
-    }
+    // The lines of the exact play position, not of its whole second.
+    if (main_.table(kLyricTable).count() > 0) showLyric(lrcLinesAt(timeline_, player_->positionMs()));
     if (!player_->isPlaying()) stopCommand();
 }
 
-void AudioPreviewWindow::showLyric(const QString& text) {
+void AudioPreviewWindow::showLyric(const QStringList& lines) {
     LyricLook look;
     bool ok = false;
     const int row = board().text(kLyricIndexField).toInt(&ok);
     const Table& lyrics = main_.table(kLyricTable);
     if (ok && row >= 0 && row < lyrics.count()) look = lyricLookFromRow(lyrics.row(row));
-    const LyricLabel label = text.isEmpty() ? LyricLabel{} : applyLyricLook(look, text, QSize(kPanelWidth, kPanelHeight));
-    const LyricLabel& shown = panel_->line()->label();
-    // Every tick finds the same line again; only a change is drawn.
-    if (label.text == shown.text && label.rect == shown.rect && label.colour == shown.colour &&
-        label.font == shown.font)
-        return;
-    panel_->line()->show(label);
+    const std::vector<LyricLabel> labels = applyLyricLook(look, lines, QSize(kPanelWidth, kPanelHeight));
+    const std::vector<LyricLabel>& shown = panel_->line()->labels();
+    // Every tick finds the same lines again; only a change is drawn.
+    const auto same = [](const LyricLabel& a, const LyricLabel& b) {
+        return a.text == b.text && a.rect == b.rect && a.colour == b.colour && a.font == b.font;
+    };
+    if (std::equal(labels.begin(), labels.end(), shown.begin(), shown.end(), same)) return;
+    panel_->line()->show(labels);
 }
 
 void AudioPreviewWindow::stopCommand() {
     timer_->stop();
-    showLyric(QString());
+    showLyric({});
     position_->setText(kIdleTime);
     player_->close();
 }
@@ -314,8 +316,15 @@ void AudioPreviewWindow::closeCommand() {
 
 QString AudioPreviewWindow::positionText() const { return position_->text(); }
 QString AudioPreviewWindow::lengthText() const { return length_->text(); }
-QString AudioPreviewWindow::lyricText() const { return panel_->line()->label().text; }
-LyricLabel AudioPreviewWindow::lyricLabel() const { return panel_->line()->label(); }
+QString AudioPreviewWindow::lyricText() const {
+    const std::vector<LyricLabel>& labels = panel_->line()->labels();
+    return labels.empty() ? QString() : labels.front().text;
+}
+LyricLabel AudioPreviewWindow::lyricLabel() const {
+    const std::vector<LyricLabel>& labels = panel_->line()->labels();
+    return labels.empty() ? LyricLabel() : labels.front();
+}
+std::vector<LyricLabel> AudioPreviewWindow::lyricLabels() const { return panel_->line()->labels(); }
 bool AudioPreviewWindow::timerRunning() const { return timer_->isActive(); }
 
 }  // namespace kvm::audio

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "player/audio_player.h"
+#include "lyrics/lrc_timeline.h"
 #include "lyrics/lyric_look.h"
 #include "ui/skin_dialog.h"
 
@@ -63,13 +64,15 @@ public:
     QString lyricText() const;
     // The look the current line is drawn in, on the 679 x 390 panel.
     LyricLabel lyricLabel() const;
+    // Every line shown: a line and the translations stamped alike.
+    std::vector<LyricLabel> lyricLabels() const;
     bool timerRunning() const;
     int songChoice() const { return song_; }
     int lyricChoice() const { return lyric_; }
 
 private:
     void say(const QString& text);
-    void showLyric(const QString& text);
+    void showLyric(const QStringList& lines);
     bool startSong();
 
     Mode mode_;
@@ -78,6 +81,7 @@ private:
     int song_ = -1;
     int lyric_ = -1;
     bool toldNoSound_ = false;
+    LrcTimeline timeline_;  // of the chosen lyric
 
     QComboBox* songs_;
     QComboBox* lyrics_;

@@ -99,10 +99,10 @@ TEST_F(AudioPreviewTest, LyricLinesFollowTheClockAndTheChosenLyric) {
         const char* position;
         const char* line;
     };
-    // Empty at 00:00 (the start row), a line held through the seconds
-    // without stamps, replaced only by the next found line.
-    const Step steps[] = {{0, "00:00", ""},       {999, "00:00", ""},       {1000, "00:01", "第一句"},
-                          {2500, "00:02", "第一句"}, {3999, "00:03", "第一句"}, {4000, "00:04", "第二句"}};
+    // Empty before the first line, each line from the exact moment of its
+    // stamp (not of its second), held through the seconds without stamps.
+    const Step steps[] = {{0, "00:00", ""},          {1499, "00:01", ""},       {1500, "00:01", "第一句"},
+                          {2500, "00:02", "第一句"}, {4199, "00:04", "第一句"}, {4200, "00:04", "第二句"}};
     for (const Step& s : steps) {
         at(s.ms, *w);
         EXPECT_EQ(w->positionText(), QString::fromUtf8(s.position)) << s.ms;
@@ -112,12 +112,11 @@ TEST_F(AudioPreviewTest, LyricLinesFollowTheClockAndTheChosenLyric) {
     EXPECT_EQ(firstLook.size, scaledLyricSize(10, 679));
     EXPECT_EQ(firstLook.rect.bottom() + 1, 390 - 10);
 
-    // Another lyric while playing: the line on screen stays until the new
-    // table has a line for the position, then comes in the new lyric's look.
+    // Another lyric while playing: its lines show from the next tick, in
+    // its own look.
     w->chooseLyric(1);
     at(4500, *w);
-    EXPECT_EQ(w->lyricText(), QStringLiteral("第二句"));
-    EXPECT_EQ(w->lyricLabel().size, firstLook.size);
+    EXPECT_EQ(w->lyricText(), QStringLiteral("另一首第一句"));
     at(5000, *w);
     EXPECT_EQ(w->lyricText(), QStringLiteral("另一首第二句"));
     EXPECT_EQ(w->lyricLabel().size, 20 * 679 / 513);
@@ -182,7 +181,7 @@ TEST_F(AudioPreviewTest, OpeningClearsTheWindowAndTheMusicPreviewForgetsOldLines
     w->chooseSong(0);
     w->chooseLyric(0);
     w->playCommand();
-    at(1200, *w);
+    at(1600, *w);  // stamped 00:01.50
     EXPECT_EQ(w->lyricText(), QStringLiteral("第一句"));
 
     // Reopening stops the song and clears every field and choice.

@@ -1,4 +1,5 @@
 #include "lyrics/ksc_reader.h"
+#include "lyrics/word_timed_lrc.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(KscReader, UnitsAndFramesOfBracketedWords) {
         {"[Good]bye", "800,100,100,100", {"Good", "b", "y", "e"}, {20, 2, 2, 2}},  // 2.5 frames round to 2
         {"甜[蜜蜜]", "140,60", {"甜", "蜜蜜"}, {4, 2}},                            // 3.5 -> 4, 1.5 -> 2
         {"a𠀀b", "100,200", {"a", "𠀀", "b"}, {2, 5}},                             // fewer entries than units
-        {"ab", "0,10,21,500", {"a", "b"}, {1, 1, 1, 12}},  // an entry under half a frame still lasts one
+        {"ab", "0,10,21,500", {"a", "b"}, {0, 0, 1, 12}},  // an entry under half a frame takes none
         {"[]x", "100,100", {"", "x"}, {2, 2}},
     };
     for (const auto& c : cases) {
@@ -319,6 +320,30 @@ TEST(KscTables, GridsGrowForLongFilesAndLines) {
     EXPECT_EQ(texts.cell(0, 131), QStringLiteral("150"));
     EXPECT_EQ(texts.cell(150, 131), QStringLiteral("a"));
     EXPECT_EQ(board.table(kKscXEndGrid).cell(150, 131), QStringLiteral("450"));
+}
+
+// Word-timed LRC lines as the karaoke lines they describe.
+TEST(KscReader, WordTimedLrcBecomesKaraokeLines) {
+    const struct {
+        const char* name;
+        const char* lrc;
+        const char* ksc;
+    } cases[] = {
+        {"a closing stamp ends the last word", "[00:12.00]<00:12.00>Hel<00:12.50>lo<00:13.25>",
+         "karaoke.add('00:12.000', '00:13.250', '[Hel][lo]', '500,750');\n"},
+        {"words before the first stamp start with the line; the next line ends the last word",
+         "[00:01.00]你<00:01.40>好\n[00:01.90]\n",
+         "karaoke.add('00:01.000', '00:01.900', '[你][好]', '400,500');\n"},
+        {"an unclosed last word lasts a second at most", "[00:01.00]<00:01.00>a<00:01.50>b\n[01:00.00]x",
+         "karaoke.add('00:01.000', '00:02.500', '[a][b]', '500,1000');\n"},
+        {"the offset applies; brackets and quotes stay text", "[offset:500]\n[00:02.00]<00:02.00>[it's]<00:02.20>",
+         "karaoke.add('00:01.500', '00:01.700', '[it''s]', '200');\n"},
+        {"lines without word stamps give nothing", "[00:01.00]plain\n[ti:x]", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kscTextFromWordTimedLrc(QString::fromUtf8(c.lrc)), QString::fromUtf8(c.ksc));
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -40,20 +41,30 @@ TEST(LrcReader, ReadsLinesAsDescribed) {
          withStart({{"00:20.00", "b"}, {"00:10.00", "a"}})},
         {"stamps kept as written", "[1:02.00]x\n[01:02:50]y", withStart({{"1:02.00", "x"}, {"01:02:50", "y"}})},
         {"text in front of the first stamp is ignored", "intro[00:03.00]x", withStart({{"00:03.00", "x"}})},
-        {"a stamp on its own is dropped", "[00:10.00]\n[00:11.00]next", withStart({{"00:11.00", "next"}})},
-        {"text ending in ] is a tag candidate and dropped", "[00:12.00]Hello [x]\n[00:13.00]ok",
-         withStart({{"00:13.00", "ok"}})},
+        {"a stamp on its own is a break", "[00:10.00]\n[00:11.00]next",
+         withStart({{"00:10.00", ""}, {"00:11.00", "next"}})},
+        {"text ending in ] keeps its text", "[00:12.00]Hello [x]\n[00:13.00]ok",
+         withStart({{"00:12.00", "Hello [x]"}, {"00:13.00", "ok"}})},
+        {"brackets that are no stamp or tag are text", "[00:01.00]Oh [Chorus] yeah\n[00:02.00][Verse 2]",
+         withStart({{"00:01.00", "Oh [Chorus] yeah"}, {"00:02.00", "[Verse 2]"}})},
+        {"word stamps are not text", "[00:12.00]<00:12.00>Hel<00:12.50>lo <00:13.1>you",
+         withStart({{"00:12.00", "Hello you"}})},
+        {"a line of brackets and no stamp is dropped", "[Chorus]\n[00:01.00]x", withStart({{"00:01.00", "x"}})},
         {"no stamps", "just words\n\n", withStart({})},
         {"CR LF ends a line, a lone CR is dropped", "[00:01.00]a\r\n[00:02.00]b\rc\r\n",
          withStart({{"00:01.00", "a"}, {"00:02.00", "bc"}})},
-        {"tags after the timed rows; others dropped",
-         "[ti:Song]\n[ar:Singer]\n[00:01.00]x\n[al:Album]\n[by:Maker]\n[offset:500]\n[ti]",
-         withStart(
-             {{"00:01.00", "x"}, {"ti", "Song"}, {"ar", "Singer"}, {"al", "Album"}, {"by", "Maker"}, {"ti", ""}})},
+        {"tags after the timed rows; other tags dropped",
+         "[ti:Song]\n[ar:Singer]\n[00:01.00]x\n[al:Album]\n[by:Maker]\n[offset:500]\n[length:03:20]\n[ti]",
+         withStart({{"00:01.00", "x"},
+                    {"ti", "Song"},
+                    {"ar", "Singer"},
+                    {"al", "Album"},
+                    {"by", "Maker"},
+                    {"offset", "500"}})},
         {"tag names are case-sensitive", "[TI:Song]\n[Ar:Singer]", withStart({})},
-        {"a tag followed by a blank is read as a stamp and moved back", "[ti:Song] ", withStart({{"ti", "Song"}})},
-        {"moved tags come after the others, ti then ar, al, by", "[by:B] \n[ti:T] \n[ar:A]\n[00:01.00]x",
-         withStart({{"00:01.00", "x"}, {"ar", "A"}, {"ti", "T"}, {"by", "B"}})},
+        {"a tag followed by a blank is a tag", "[ti:Song] ", withStart({{"ti", "Song"}})},
+        {"tags in file order", "[by:B] \n[ti:T] \n[ar:A]\n[00:01.00]x",
+         withStart({{"00:01.00", "x"}, {"by", "B"}, {"ti", "T"}, {"ar", "A"}})},
         {"Chinese text", "[00:04.80]翻开那一本旧相册\n[ti:甜蜜蜜]",
          withStart({{"00:04.80", "翻开那一本旧相册"}, {"ti", "甜蜜蜜"}})},
     };
@@ -63,8 +74,8 @@ TEST(LrcReader, ReadsLinesAsDescribed) {
     }
 }
 
-// Tags written with a blank after them come back from the timed rows; with
-// many of them that must stay one pass over the rows, in the same order.
+// Many tag lines among the timed ones stay one pass over the lines, in file
+// order.
 TEST(LrcReader, ManyTagLinesKeepTheirOrder) {
     constexpr int kEach = 70000;
     QString text;
@@ -74,33 +85,49 @@ TEST(LrcReader, ManyTagLinesKeepTheirOrder) {
     ASSERT_EQ(rows.size(), size_t(1 + 3 * kEach));
     EXPECT_EQ(rows[1], (LrcRow{QStringLiteral("00:01.00"), QStringLiteral("x0")}));
     EXPECT_EQ(rows[kEach], (LrcRow{QStringLiteral("00:01.00"), QStringLiteral("x%1").arg(kEach - 1)}));
-    EXPECT_EQ(rows[kEach + 1], (LrcRow{QStringLiteral("ti"), QStringLiteral("T0")}));
-    EXPECT_EQ(rows[2 * kEach], (LrcRow{QStringLiteral("ti"), QStringLiteral("T%1").arg(kEach - 1)}));
-    EXPECT_EQ(rows[2 * kEach + 1], (LrcRow{QStringLiteral("by"), QStringLiteral("B0")}));
-    EXPECT_EQ(rows.back(), (LrcRow{QStringLiteral("by"), QStringLiteral("B%1").arg(kEach - 1)}));
+    EXPECT_EQ(rows[kEach + 1], (LrcRow{QStringLiteral("by"), QStringLiteral("B0")}));
+    EXPECT_EQ(rows[kEach + 2], (LrcRow{QStringLiteral("ti"), QStringLiteral("T0")}));
+    EXPECT_EQ(rows[3 * kEach - 1], (LrcRow{QStringLiteral("by"), QStringLiteral("B%1").arg(kEach - 1)}));
+    EXPECT_EQ(rows.back(), (LrcRow{QStringLiteral("ti"), QStringLiteral("T%1").arg(kEach - 1)}));
 }
 
-TEST(LrcLookup, FindsTheFirstRowWhoseStampStartsWithTheKey) {
-    const LrcTable table =
-        parseLrc(QStringLiteral("[00:00.50]early\n[00:12.34]Hello\n[00:12.90]later\n[1:02.00]one digit\n"
-                                "[01:02]short\n[01:03:50]colons\n[ti:Title]\n"));
+// What shows when, for small files of the kinds people have: `at` lists
+// moments in milliseconds and the lines shown then ("" for nothing, lines
+// shown together joined by " / ").
+TEST(LrcTimeline, ShowsEveryLineFromItsExactTime) {
     const struct {
-        const char* key;
-        std::optional<QString> text;
+        const char* name;
+        const char* text;
+        std::vector<std::pair<long long, const char*>> at;
     } cases[] = {
-        {"00:00", QString()},  // the start row blanks the first second
-        {"00:12", QStringLiteral("Hello")},
-        {"00:13", std::nullopt},  // the caller keeps showing Hello
-        {"01:02", QStringLiteral("short")},
-        {"01:03", QStringLiteral("colons")},
-        {"TI", QStringLiteral("Title")},  // letter case ignored
+        {"to the millisecond, first second included", "[00:00.50]early\n[00:12.34]Hello\n[00:12.90]later",
+         {{0, ""}, {499, ""}, {500, "early"}, {12339, "early"}, {12340, "Hello"}, {12899, "Hello"}, {12900, "later"}}},
+        {"a line stays through seconds without stamps", "[00:01.00]a\n[00:09.00]b", {{8999, "a"}, {9000, "b"}}},
+        {"lines sharing a second each show", "[00:03.10]one\n[00:03.60]two", {{3100, "one"}, {3600, "two"}}},
+        {"rows out of time order", "[00:20.00]b\n[00:10.00]a", {{10000, "a"}, {20000, "b"}}},
+        {"repeated lines with side-by-side stamps", "[00:01.00][00:05.00]la", {{1000, "la"}, {5000, "la"}}},
+        {"fractions of one, two and three digits; colon fractions", "[00:01.5]a\n[00:02.25]b\n[00:03.125]c\n[00:04:50]d",
+         {{1499, ""}, {1500, "a"}, {2250, "b"}, {3124, "b"}, {3125, "c"}, {4500, "d"}}},
+        {"minutes of one digit", "[1:02.00]x", {{61999, ""}, {62000, "x"}}},
+        {"a positive offset shows lines earlier", "[offset:500]\n[00:10.00]a", {{9499, ""}, {9500, "a"}}},
+        {"a negative offset later", "[offset:-250]\n[00:10.00]a", {{10249, ""}, {10250, "a"}}},
+        {"an offset never goes before the start", "[offset:+5000]\n[00:01.00]a\n[00:08.00]b",
+         {{0, "a"}, {2999, "a"}, {3000, "b"}}},
+        {"a stamp on its own clears the line", "[00:01.00]a\n[00:05.00]\n[00:09.00]b",
+         {{4999, "a"}, {5000, ""}, {8999, ""}, {9000, "b"}}},
+        {"lines with the same stamp show together", "[00:01.00]Hello\n[00:01.00]你好\n[00:02.00]Bye\n[00:02.00]再见",
+         {{1000, "Hello / 你好"}, {2000, "Bye / 再见"}}},
+        {"a break stamped alike adds nothing", "[00:01.00]\n[00:01.00]x", {{1000, "x"}}},
+        {"word stamps are never shown", "[00:12.00]<00:12.00>Hel<00:12.50>lo", {{12000, "Hello"}}},
+        {"brackets in the text stay", "[00:01.00]Oh [Chorus] yeah\n[00:02.00]Hello [x]",
+         {{1000, "Oh [Chorus] yeah"}, {2000, "Hello [x]"}}},
+        {"tags never show", "[ti:Title]\n[ar:Me]", {{0, ""}, {60000, ""}}},
     };
-    Board board(QStringLiteral("TForm1"));
-    fillTimedLyricTable(board, table);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(lookupLyric(table, QString::fromLatin1(c.key)), c.text);
-        EXPECT_EQ(lookupLyric(board.table(kTimedLyricTable), QString::fromLatin1(c.key)), c.text);
+        SCOPED_TRACE(c.name);
+        const LrcTimeline timeline = lrcTimeline(parseLrc(QString::fromUtf8(c.text)));
+        for (const auto& [ms, shown] : c.at)
+            EXPECT_EQ(lrcLinesAt(timeline, ms).join(QStringLiteral(" / ")), QString::fromUtf8(shown)) << ms << " ms";
     }
 }
 

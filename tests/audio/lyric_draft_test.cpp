@@ -8,7 +8,9 @@
 #include <QStringEncoder>
 
 #include "lyrics/ksc_reader.h"
+#include "lyrics/word_timed_lrc.h"
 #include "lyrics/lrc_reader.h"
+#include "lyrics/lrc_timeline.h"
 #include "test_support.h"
 
 namespace kvm::audio {
@@ -148,10 +150,12 @@ TEST(LyricDraft, TimedSessionRoundTripsThroughTheReaders) {
 
     // The LRC reads back to the same lines at the same hundredths.
     const LrcTable lrc = parseLrc(lrcText(d));
-    EXPECT_EQ(lookupLyric(lrc, QStringLiteral("00:09")), QStringLiteral("每一页都是sunshine"));
-    EXPECT_EQ(lookupLyric(lrc, QStringLiteral("00:14")), QStringLiteral("it's ok"));
-    EXPECT_EQ(lookupLyric(lrc, QStringLiteral("00:19")), QStringLiteral("再见"));
-    EXPECT_EQ(lookupLyric(lrc, QStringLiteral("ti")), QStringLiteral("甜蜜蜜"));
+    const LrcTimeline timeline = lrcTimeline(lrc);
+    EXPECT_EQ(lrcLinesAt(timeline, 9599), QStringList());
+    EXPECT_EQ(lrcLinesAt(timeline, 9600), QStringList{QStringLiteral("每一页都是sunshine")});
+    EXPECT_EQ(lrcLinesAt(timeline, 14400), QStringList{QStringLiteral("it's ok")});
+    EXPECT_EQ(lrcLinesAt(timeline, 19200), QStringList{QStringLiteral("再见")});
+    EXPECT_TRUE(std::find(lrc.begin(), lrc.end(), LrcRow{QStringLiteral("ti"), QStringLiteral("甜蜜蜜")}) != lrc.end());
     const LyricDraft again = draftFromLrc(lrcText(d));
     EXPECT_EQ(starts(again), starts(d));
     EXPECT_EQ(again.artist, d.artist);
@@ -168,6 +172,25 @@ TEST(LyricDraft, TimedSessionRoundTripsThroughTheReaders) {
     EXPECT_EQ(ksc.lines[0].milliseconds, d.lines[0].unitMs);
     EXPECT_EQ(ksc.lines[1].text, QStringLiteral("it's ok"));
     EXPECT_EQ(ksc.lines[1].milliseconds, d.lines[1].unitMs);
+
+    // The word-timed LRC shows the same lines and, read as karaoke, gives
+    // the same karaoke lines as the KSC text (its units shown without
+    // brackets, so "sunshine" is one bracketed unit again).
+    const QString wordTimed = wordTimedLrcText(d);
+    EXPECT_TRUE(wordTimed.contains(QStringLiteral("[00:09.60]<00:09.60>每<00:10.05>一"))) << wordTimed.toStdString();
+    const LrcTimeline shown = lrcTimeline(parseLrc(wordTimed));
+    EXPECT_EQ(lrcLinesAt(shown, 9600), QStringList{QStringLiteral("每一页都是sunshine")});
+    EXPECT_EQ(lrcLinesAt(shown, 19200), QStringList{QStringLiteral("再见")});
+    const KscFile fromLrc = parseKsc(kscTextFromWordTimedLrc(wordTimed), ChineseScript::Simplified);
+    ASSERT_EQ(fromLrc.lines.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fromLrc.lines[i].processedText, ksc.lines[i].processedText);
+        EXPECT_EQ(fromLrc.lines[i].units, ksc.lines[i].units);
+        EXPECT_EQ(fromLrc.lines[i].start, ksc.lines[i].start);
+        EXPECT_EQ(fromLrc.lines[i].end, ksc.lines[i].end);
+        EXPECT_EQ(fromLrc.lines[i].milliseconds, ksc.lines[i].milliseconds);
+    }
 
     // Unbalanced brackets cannot be timed word by word.
     DraftLine broken{QStringLiteral("a[b")};

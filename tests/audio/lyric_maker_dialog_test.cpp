@@ -94,11 +94,11 @@ TEST_F(LyricMakerTest, TapsLinesAndWordsAndAddsThemToTheAlbum) {
     EXPECT_EQ(lines[2].startMs, 7000);
     EXPECT_TRUE(dialog->unsaved());
 
-    // The preview shows what the album will show at that second: a line
-    // from the start of the second of its stamp.
+    // The preview shows what the album will show at that moment: a line
+    // from its stamp on.
     dialog->show();
     dialog->player().pause();
-    for (auto [ms, shown] : {std::pair{900, ""}, {1000, "第一句"}, {3900, "第一句"}, {4000, "第二word"}}) {
+    for (auto [ms, shown] : {std::pair{1400, ""}, {1500, "第一句"}, {4100, "第一句"}, {4200, "第二word"}}) {
         dialog->player().seek(ms);
         dialog->tick();
         EXPECT_EQ(dialog->shownLine(), QString::fromUtf8(shown)) << ms;

@@ -13,13 +13,14 @@ Outcome batch(const QStringList& args) { return test::runBatch(args, QString(), 
 
 }  // namespace
 
-TEST(BatchDiagnostics, DumpLrcPrintsTheTimedTableAndLookups) {
+TEST(BatchDiagnostics, DumpLrcPrintsTheTimedTableTheOffsetAndLookups) {
     test::ProgramFolder pf;
     pf.write("song.lrc",
              "[ti:Song]\r\n[ar:Singer]\r\n[00:01.00]abc[00:02.00]def\r\n[00:03.00][00:05.00]ghi\r\n[offset:500]\r\n"
-             "plain line\r\n[00:07.00]end]x\r\n[00:08.00]ends in a bracket]\r\n");
-    // A line ending in "]" is a tag candidate, and not a known tag: dropped.
-    const Outcome r = batch({"--dump-lrc", pf.path("song.lrc"), "--lookup", "00:05", "--lookup", "00:04", "--lookup", "00:00"});
+             "plain line\r\n[00:07.00]end]x\r\n[00:08.00]ends in a bracket]\r\n[00:09.00]Hello\r\n[00:09.00]你好\r\n");
+    // Lines show 500 ms early; lookups name the moment to the hundredth.
+    const Outcome r = batch({"--dump-lrc", pf.path("song.lrc"), "--lookup", "00:00.49", "--lookup", "00:00.50", "--lookup",
+                             "00:04", "--lookup", "00:07.50", "--lookup", "00:09"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out,
               "00:00\t\n"
@@ -27,12 +28,23 @@ TEST(BatchDiagnostics, DumpLrcPrintsTheTimedTableAndLookups) {
               "00:01.00\tabc\n"
               "00:05.00\tghi\n"
               "00:03.00\tghi\n"
-              "00:07.00]end\tx\n"  // brackets pair from the right
+              "00:07.00\tend]x\n"
+              "00:08.00\tends in a bracket]\n"
+              "00:09.00\tHello\n"
+              "00:09.00\t你好\n"
               "ti\tSong\n"
               "ar\tSinger\n"
-              "lookup 00:05\tghi\n"
-              "lookup 00:04\t-\n"
-              "lookup 00:00\t\n");
+              "offset\t500\n"
+              "offset applied\t500\n"
+              "lookup 00:00.49\t-\n"
+              "lookup 00:00.50\tabc\n"
+              "lookup 00:04\tghi\n"
+              "lookup 00:07.50\tends in a bracket]\n"
+              "lookup 00:09\tHello / 你好\n");
+
+    const Outcome bad = batch({"--dump-lrc", pf.path("song.lrc"), "--lookup", "soon"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("soon"))) << bad.err.toStdString();
 }
 
 TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {
@@ -73,7 +85,7 @@ TEST(BatchDiagnostics, NulInLyricTextEndsTheTextAndNoDumpLine) {
     pf.write("nul.lrc", QByteArray("[00:01.00]ab\0cd\n[00:02.00]ef\n", 29));
     const Outcome l = batch({"--dump-lrc", pf.path("nul.lrc")});
     ASSERT_EQ(l.code, 0) << l.err.toStdString();
-    EXPECT_EQ(l.out, "00:00\t\n00:01.00\tab\n00:02.00\tef\n");
+    EXPECT_EQ(l.out, "00:00\t\n00:01.00\tab\n00:02.00\tef\noffset applied\t0\n");
 
     pf.write("nul.ksc", QByteArray("karaoke.add('00:01.000', '00:02.000', 'a\0b', '100');\n"
                                    "karaoke.add('00:03.000', '00:04.000', 'c', '100');\n",

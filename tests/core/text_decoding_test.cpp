@@ -27,6 +27,28 @@ TEST(TextDecoding, Utf16WithAMarkInEitherByteOrder) {
     EXPECT_EQ(decodeText(QByteArray("\xFF\xFE", 2)), QString());
 }
 
+// Legacy lyric files: a European code page the detector is sure of is read
+// as such; Chinese ones stay GB18030.
+TEST(TextDecoding, EuropeanCodePagesAreToldFromGb18030) {
+    const struct {
+        const char* codec;
+        const char* text;
+    } cases[] = {
+        {"windows-1252", "[ti:Don’t Stop]\r\n[00:01.00]I can’t stop – it’s a café song\r\n"},
+        {"windows-1252", "[00:01.00]Ich weiß, dass wir über die Straße gehen müssen\n[00:05.00]Schön\n"},
+        {"windows-1251", "[00:01.00]Я люблю эту песню, потому что она очень красивая\n"},
+        {"GB18030", "[ti:甜蜜蜜]\r\n[00:04.80]翻开那一本旧相册\r\n[00:09.60]每一页都是阳光\r\n"},
+        {"GB18030", "[00:01.00]你\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringEncoder encoder(c.codec);
+        ASSERT_TRUE(encoder.isValid());
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(decodeText(encoder.encode(text)), text);
+    }
+}
+
 TEST(IniFile, SectionsKeysAndOddLines) {
     const IniFile ini = IniFile::parse(QStringLiteral(
         "; comment\r\n[l_x_w_j_s_y]\r\nl_x_w_j_s_y = kvm2017 \r\n\r\n[1]\r\nMBLX=a=b\r\nxpkd=|0|\r\nnoequals\r\n"));

@@ -453,4 +453,68 @@ TEST_F(KaraokeOverlayTest, UnreadableFilesAndLinesAreReportedAndTheRestPlays) {
     EXPECT_EQ(songs[1].measures.size(), 3u);
 }
 
+// A line colours from the first frame at or after its written start, not
+// from the start of its second; a unit of 0 ms takes no frame, so the units
+// after it keep their time.
+TEST_F(KaraokeOverlayTest, LinesColourFromTheirExactStartAndZeroUnitsTakeNoFrame) {
+    addSong(10);
+    addKaraoke("a.ksc", "karaoke.add('00:04.800', '00:06.000', '一二三', '200,0,200');\n");
+    KaraokeOverlay overlay = make();
+    const KaraokeOverlay::DisplayLine& a = overlay.line('A');
+    for (int f = 1; f <= 119; ++f) overlay.step(f);  // 4.76 s
+    ASSERT_TRUE(a.base.shown);
+    EXPECT_FALSE(a.sung.shown);
+    EXPECT_FALSE(overlay.colouring());
+    overlay.step(120);  // 4.80 s
+    EXPECT_TRUE(a.sung.shown);
+    EXPECT_TRUE(overlay.colouring());
+    // 200 ms is 5 frames: the first unit is done with frame 124, the second
+    // is coloured at once in frame 125 and the third is done with frame 129.
+    for (int f = 121; f <= 125; ++f) overlay.step(f);
+    EXPECT_GE(a.sung.rect.width(), 160);
+    EXPECT_TRUE(overlay.colouring());
+    for (int f = 126; f <= 129; ++f) overlay.step(f);
+    EXPECT_FALSE(overlay.colouring());
+    EXPECT_GE(a.sung.rect.width(), 240);
+}
+
+// An LRC file that times its words, imported as karaoke, colours frame by
+// frame exactly as the KSC file of the same timing does.
+TEST_F(KaraokeOverlayTest, WordTimedLrcColoursAsTheSameKscDoes) {
+    addSong(10);
+    addSong(10);
+    addKaraoke("a.ksc", "karaoke.add('00:01.300', '00:02.300', '甜蜜[Hi]', '200,400,400');\n"
+                        "karaoke.add('00:02.500', '00:03.700', '你[好 ]', '600,600');\n"
+                        "karaoke.add('00:04.000', '00:05.000', '再见', '0,1000');\n");
+    addKaraoke("a.lrc", "[ti:test]\n"
+                        "[00:01.30]<00:01.30>甜<00:01.50>蜜<00:01.90>Hi<00:02.30>\n"
+                        "[00:02.50]<00:02.50>你<00:03.10>好 <00:03.70>\n"
+                        "[00:04.00]<00:04.00><00:04.00>再<00:04.00>见<00:05.00>\n");
+    QStringList problems;
+    std::vector<KaraokeSong> songs = readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), kFrame.width(), &problems);
+    ASSERT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    ASSERT_EQ(songs.size(), 2u);
+    ASSERT_EQ(songs[1].file.lines.size(), 3u);
+    // Each song on its own, so both clocks start alike.
+    std::vector<KaraokeSong> ksc{songs[0]}, lrc{songs[1]};
+    Board other{QStringLiteral("TfrmMain")};
+    KaraokeOverlay fromKsc(production, ksc, kFrame);
+    KaraokeOverlay fromLrc(other, lrc, kFrame);
+    for (int f = 1; f <= 150; ++f) {
+        fromKsc.step(f);
+        fromLrc.step(f);
+        for (QChar letter : {QLatin1Char('A'), QLatin1Char('B')}) {
+            const KaraokeOverlay::DisplayLine& k = fromKsc.line(letter);
+            const KaraokeOverlay::DisplayLine& l = fromLrc.line(letter);
+            ASSERT_EQ(k.base.text, l.base.text) << f;
+            ASSERT_EQ(k.base.shown, l.base.shown) << f;
+            ASSERT_EQ(k.base.rect, l.base.rect) << f;
+            ASSERT_EQ(k.sung.shown, l.sung.shown) << f;
+            ASSERT_EQ(k.sung.rect, l.sung.rect) << f;
+        }
+        ASSERT_EQ(fromKsc.colouring(), fromLrc.colouring()) << f;
+        if (f == 90) EXPECT_EQ(fromLrc.line('B').base.text, QStringLiteral("你好      "));
+    }
+}
+
 }  // namespace kvm

@@ -114,7 +114,7 @@ TEST_F(LyricOverlayTest, EachSongShowsItsLinesByItsOwnClock) {
         int song;
         int songFrames;
     } table[] = {
-        {1, "", 0, 1},          // the start row blanks the first second
+        {1, "", 0, 1},          // nothing before the first line
         {24, "", 0, 24},        //
         {25, "第一句", 0, 25},  // 00:01
         {49, "第一句", 0, 49},  //
@@ -123,7 +123,9 @@ TEST_F(LyricOverlayTest, EachSongShowsItsLinesByItsOwnClock) {
         {125, "", 2, 0},        //
         {149, "", 2, 24},       //
         {150, "第一句", 2, 25}, // the shared lyric starts again with its song
-        {175, "第二句", 2, 50}, // 00:02 finds 00:02.50
+        {175, "第一句", 2, 50}, // 00:02.00
+        {187, "第一句", 2, 62}, // 00:02.48
+        {188, "第二句", 2, 63}, // 00:02.52, the first frame at or after 00:02.50
         {199, "第二句", 2, 74}, //
         {200, "", 3, 0},        // after the last song
         {400, "", 3, 0},
@@ -298,6 +300,63 @@ TEST_F(LyricOverlayTest, RenderedFramesCarryTheLine) {
     // The step after frame 25 finds the line; the frame after that shows it.
     ASSERT_TRUE(renderer.renderFrame());
     EXPECT_GT(frameInk(), before + 2000);
+}
+
+// A rendered album: a line shows from the first frame at or after its
+// stamp, and lines stamped alike are drawn one under the other, clear of
+// the karaoke lines.
+TEST_F(LyricOverlayTest, RenderedFramesShowLinesAtTheirExactTimeAndTranslationsTogether) {
+    Board window{QStringLiteral("TMainForm")};
+    WorkPaths paths{pf.path(), &main};
+    test::makeOnePhotoAlbum(pf, main, window, paths);
+    addSong(60, "a");
+    addLyric("a.lrc", "[00:01.40]甜蜜蜜\n[00:02.00]Sweet as honey\n[00:02.00]甜蜜蜜你笑得甜蜜蜜\n", "a");
+    addKaraoke("a.ksc", "karaoke.add('00:02.000', '00:03.000', '好像花儿开在春风里', '100,100,100,100,100,100,100,100,100');\n"
+                        "karaoke.add('00:03.000', '00:04.000', '开在春风里', '200,200,200,200,200');\n");
+
+    FrameRenderer renderer(main, production, paths);
+    ASSERT_TRUE(renderer.prepare()) << renderer.error().toStdString();
+    QStringList problems;
+    auto overlays = makeLyricOverlays(main, production, audio::kUseBoth, &problems);
+    ASSERT_EQ(overlays.size(), 2u);
+    auto* karaoke = dynamic_cast<KaraokeOverlay*>(overlays.front().get());
+    auto* lyric = dynamic_cast<LyricOverlay*>(overlays.back().get());
+    ASSERT_TRUE(karaoke && lyric);
+    for (auto& o : overlays) renderer.overlays.push_back(o.get());
+    ASSERT_TRUE(renderer.loadNextTemplate()) << renderer.error().toStdString();
+    auto frame = [&] {
+        QImageReader reader(renderer.frameFile());
+        reader.setDecideFormatFromContent(true);
+        return reader.read().convertToFormat(QImage::Format_RGB32);
+    };
+    // The LRC line keeps clear of the karaoke lines, so it is above them.
+    const QRect lrcBand(0, 0, 1920, karaoke->area().top());
+    // Call k writes frame k - 1, at (k - 1) x 40 ms.
+    for (int call = 1; call <= 35; ++call) ASSERT_TRUE(renderer.renderFrame());
+    EXPECT_LT(lightInk(frame(), lrcBand).count, 100) << "1.36 s";
+    ASSERT_TRUE(renderer.renderFrame());
+    EXPECT_GT(lightInk(frame(), lrcBand).count, 1000) << "1.40 s";
+    EXPECT_EQ(lyric->labels().size(), 1u);
+
+    for (int call = 37; call <= 55; ++call) ASSERT_TRUE(renderer.renderFrame());  // 2.16 s
+    ASSERT_EQ(lyric->labels().size(), 2u);
+    const audio::LyricLabel& first = lyric->labels()[0];
+    const audio::LyricLabel& second = lyric->labels()[1];
+    EXPECT_EQ(first.text, QStringLiteral("Sweet as honey"));
+    EXPECT_EQ(second.text, QStringLiteral("甜蜜蜜你笑得甜蜜蜜"));
+    EXPECT_LT(second.size, first.size);
+    EXPECT_EQ(first.font.family(), second.font.family());
+    EXPECT_EQ(first.colour, second.colour);
+    EXPECT_GE(second.rect.top(), first.rect.bottom());
+    ASSERT_TRUE(karaoke->line('A').base.shown);
+    const QImage shown = frame();
+    for (const audio::LyricLabel* label : {&first, &second}) {
+        SCOPED_TRACE(label->text.toStdString());
+        EXPECT_FALSE(label->rect.intersects(karaoke->area()));
+        EXPECT_GT(lightInk(shown, label->rect).count, 500);
+    }
+    // The karaoke line is drawn too, below them.
+    EXPECT_GT(lightInk(shown, karaoke->line('A').base.rect).count, 500);
 }
 
 }  // namespace kvm
