@@ -246,17 +246,8 @@ void LyricMakerDialog::buildWidgets() {
     wordBox_->setGeometry(x, 546, w, 22);
     wordBox_->setFocusPolicy(Qt::NoFocus);
     connect(wordBox_, &QCheckBox::toggled, this, [this](bool on) { setWordMode(on); });
-    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] {
-        const QString path = chooseSaveFile(suggestedPath(QStringLiteral("lrc")), QStringLiteral("LRC 歌词 (*.lrc)"));
-        if (!path.isEmpty()) saveLrc(path);
-    });
-    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] {
-        // The word timing goes to a KSC file, or to an LRC file with word
-        // stamps when the name ends in .lrc.
-        const QString path = chooseSaveFile(suggestedPath(QStringLiteral("ksc")),
-                                            QStringLiteral("卡拉OK歌词 (*.ksc);;逐字LRC歌词 (*.lrc)"));
-        if (!path.isEmpty()) saveKsc(path);
-    });
+    button(QStringLiteral("保存LRC..."), QRect(x, 576, 110, 28), [this] { saveLrcCommand(); });
+    button(QStringLiteral("保存KSC..."), QRect(x + 120, 576, 110, 28), [this] { saveKscCommand(); });
     button(QStringLiteral("保存并加入相册"), QRect(x + 240, 576, 110, 28), [this] { saveAndAdd(); });
     hint_ = label(QString(), QRect(x, 612, w, 60));
     hint_->setWordWrap(true);
@@ -518,7 +509,7 @@ bool LyricMakerDialog::saveKsc(const QString& path, bool replaceAgreed) {
         return false;
     }
     const bool lrc = QFileInfo(path).suffix().compare(QLatin1String("lrc"), Qt::CaseInsensitive) == 0;
-    if (!writeChecked(path, lrc ? wordTimedLrcText(draft_) : kscText(draft_))) return false;
+    if (!writeChecked(path, lrc ? wordTimedLrcText(draft_) : kscText(draft_), replaceAgreed)) return false;
     dirty_ = false;
     return true;
 }
@@ -539,7 +530,10 @@ void LyricMakerDialog::saveLrcCommand() {
 }
 
 void LyricMakerDialog::saveKscCommand() {
-    const QString path = chooseTarget(QStringLiteral("ksc"), QStringLiteral("卡拉OK歌词 (*.ksc)"));
+    // The word timing goes to a KSC file, or to an LRC file with word
+    // stamps when the name ends in .lrc.
+    const QString path =
+        chooseTarget(QStringLiteral("ksc"), QStringLiteral("卡拉OK歌词 (*.ksc);;逐字LRC歌词 (*.lrc)"));
     if (!path.isEmpty() && saveKsc(path, true)) report(savedMessage(path));
 }
 

@@ -63,8 +63,12 @@ public:
     void nudgeSelected(qint64 deltaMs);   // "-0.1秒" / "+0.1秒"
     void shiftAll(qint64 deltaMs);
     void playFromSelected();              // "从此行播放"
-    bool saveLrc(const QString& path);
-    bool saveKsc(const QString& path);   // KSC, or word-timed LRC for a .lrc name
+    // Save to `path`; a file already there is replaced only after asking,
+    // unless `replaceAgreed` says the user agreed already.
+    bool saveLrc(const QString& path, bool replaceAgreed = false);
+    bool saveKsc(const QString& path, bool replaceAgreed = false);  // KSC, or word-timed LRC for a .lrc name
+    void saveLrcCommand();                // "保存LRC..."
+    void saveKscCommand();                // "保存KSC..."
     bool saveAndAdd();                    // "保存并加入相册"
 
     const LyricDraft& draft() const { return draft_; }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "album/binding.h"
 #include "album/clock_text.h"
 #include "lyrics/lrc_reader.h"
 #include "lyrics/lrc_timeline.h"
