@@ -63,8 +63,8 @@ void storeKaraokeLook(Table& karaoke, int row, const KaraokeLook& look) {
 QStringList karaokeListRow(const QStringList& r) {
     return {cellAt(r, 0),
             cellAt(r, kKscName),
-            cellAt(r, kKscColourName),
-            cellAt(r, kKscRenderColourName),
+            shownColourName(cellAt(r, kKscColourName)),
+            shownColourName(cellAt(r, kKscRenderColourName)),
             cellAt(r, kKscFont),
             cellAt(r, kKscSize),
             used(cellAt(r, kKscBold)),

@@ -127,7 +127,7 @@ QStringList lyricListLookCells(const LyricLook& look) {
     if (look.bold) styles += QStringLiteral("[粗体]");
     if (look.italic) styles += QStringLiteral("[斜体]");
     if (look.underline) styles += QStringLiteral("[下划线]");
-    return {look.colourName,
+    return {shownColourName(look.colourName),
             QString::number(look.size),
             look.face,
             styles,

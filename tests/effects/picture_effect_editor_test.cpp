@@ -163,6 +163,24 @@ TEST_F(PictureEffectEditorTest, PreviewPlaysTheFramesOfEveryRowAndStops) {
     EXPECT_EQ(cells(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi", "tingzhi"}));
 }
 
+// Effects at 00:02 and 00:07: the first has ended (00:06.8) before the
+// second starts, and the run goes on until the second has played too.
+TEST_F(PictureEffectEditorTest, AFullRunWaitsForAnEffectThatStartsAfterTheOthersEnded) {
+    add(0, 7, 0);
+    add(0, 2, 0);
+    editor->button(QStringLiteral("全部预览"))->click();
+    bool lateShown = false;
+    int ticks = 0;
+    while (editor->previewing() && ticks < 1000) {
+        editor->tick();
+        ++ticks;
+        if (QLabel* late = editor->previewImage(0)) lateShown = lateShown || !late->isHidden();
+    }
+    EXPECT_TRUE(lateShown);
+    // 00:07 is tick 175; its 120 frames end in tick 294.
+    EXPECT_EQ(ticks, 175 + 119);
+}
+
 TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     add(0, 0, 0);
     add(0, 0, 0);
