@@ -3,9 +3,11 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <atomic>
 #include <mutex>
 
 #include "audio/pcm_sink.h"
+#include "audio/pulse_pcm_output.h"
 
 namespace kvm::audio {
 
@@ -48,7 +50,7 @@ private:
     QIODevice* io_ = nullptr;
 };
 
-class DeviceOutput : public PcmOutput {
+class QtDeviceOutput : public PcmOutput {
 public:
     bool find(PcmFormat* format) override {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -81,6 +83,28 @@ public:
 private:
     std::mutex mutex_;
     QAudioDevice device_;
+};
+
+// The sound server when one answers, else the device Qt finds. Qt's own
+// connection to the server is made once per process and not made again
+// after the server has gone, so the server is asked directly first.
+class DeviceOutput : public PcmOutput {
+public:
+    bool find(PcmFormat* format) override {
+        if (pulse_->find(format)) chosen_ = pulse_.get();
+        else if (qt_.find(format)) chosen_ = &qt_;
+        else chosen_ = nullptr;
+        return chosen_ != nullptr;
+    }
+    std::unique_ptr<PcmSink> open(const PcmFormat& format) override {
+        PcmOutput* chosen = chosen_;
+        return chosen ? chosen->open(format) : nullptr;
+    }
+
+private:
+    std::unique_ptr<PcmOutput> pulse_ = makePulseOutput();
+    QtDeviceOutput qt_;
+    std::atomic<PcmOutput*> chosen_{nullptr};
 };
 
 }  // namespace
