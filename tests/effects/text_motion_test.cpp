@@ -108,10 +108,11 @@ TEST(TextMotion, EveryMotionStartsOutsideCrossesAndEnds) {
         ASSERT_EQ(t.cell(0, column::kState), kWaiting) << "still moving after " << steps << " steps";
         EXPECT_TRUE(s.finished);
         const std::string side = c.leaves;
-        if (side == "right") EXPECT_GT(at.x(), 513);
-        if (side == "left") EXPECT_LT(at.x() + 40, 0);
-        if (side == "bottom") EXPECT_GT(at.y(), 289);
-        if (side == "top") EXPECT_LT(at.y() + 20, 0);
+        const bool out = side == "right"    ? at.x() > 513
+                         : side == "left"   ? at.x() + 40 < 0
+                         : side == "bottom" ? at.y() > 289
+                                            : at.y() + 20 < 0;
+        EXPECT_TRUE(out) << "not past the " << side << " edge at " << at.x() << ", " << at.y();
         const QPointF stopped = at;
         s = stepEffectRow(t, 0, QStringLiteral("00:09"), space, &at);
         EXPECT_EQ(at, stopped);
