@@ -76,10 +76,13 @@ QPointF motionStep(Motion motion, QPointF at, const MotionSpace& space) {
 }
 
 bool motionLeftPanel(Motion motion, QPointF at, const MotionSpace& space) {
-    const bool pastRight = at.x() > space.panel.width();
-    const bool pastBottom = at.y() > space.panel.height();
-    const bool pastLeft = at.x() + space.label.width() < 0;
-    const bool pastTop = at.y() + space.label.height() < 0;
+    // Scaled places are fractions: a label exactly on an edge must not
+    // count as past it on the frame when it does not on the panel.
+    constexpr double kSlack = 1e-6;
+    const bool pastRight = at.x() > space.panel.width() + kSlack;
+    const bool pastBottom = at.y() > space.panel.height() + kSlack;
+    const bool pastLeft = at.x() + space.label.width() < -kSlack;
+    const bool pastTop = at.y() + space.label.height() < -kSlack;
     switch (motion) {
     case Motion::DownRight: return pastRight || pastBottom;
     case Motion::LeftToRight: return pastRight;
