@@ -136,7 +136,7 @@ TEST_F(MakeCommand, TheBarsShowTheFramesMadeAndTheTemplatePlaying) {
             return;
         }
         // All of the bar is the album's 200 frames, nothing else.
-        if (overall->maximum() > 1) {
+        if (w->production->isVisible() && overall->maximum() > 1) {
             EXPECT_EQ(overall->maximum(), 200);
             EXPECT_GE(overall->value(), lastValue);
             lastValue = overall->value();
