@@ -210,7 +210,12 @@ void AudioPlayer::play() {
     qint64 from = pausedAtMs_;
     if (pcm_->done() && from >= endMs()) from = 0;
     playing_ = true;
-    if (!startDevice(from)) goOnSilently(from);
+    playedAt_ = PcmFeeder::steadyNowMs();
+    silentFirstBufferMs_ = -1;
+    if (!startDevice(from)) {
+        goOnSilently(from);
+        if (pcm_->bytes() > 0) silentFirstBufferMs_ = PcmFeeder::steadyNowMs() - playedAt_;
+    }
     pump_->start(feeding_ ? kPumpIntervalMs : kSilentPumpIntervalMs);
 }
 
@@ -280,8 +285,15 @@ void AudioPlayer::reachedEnd() {
     emit finished();
 }
 
+qint64 AudioPlayer::firstBufferDelayMs() const {
+    if (feeding_ && feeder_ && feeder_->firstWriteAt() >= 0) return feeder_->firstWriteAt() - playedAt_;
+    return silentFirstBufferMs_;
+}
+
 void AudioPlayer::poll() {
     if (!playing_ || !pcm_) return;
+    if (!feeding_ && silentFirstBufferMs_ < 0 && pcm_->bytes() > 0)
+        silentFirstBufferMs_ = PcmFeeder::steadyNowMs() - playedAt_;
     if (feeding_) {
         if (feeder_->finished()) return reachedEnd();
         if (!feeder_->lost()) return;

@@ -71,6 +71,9 @@ public:
     // The silent clock reads this (milliseconds, steady); by default a
     // monotonic clock. Tests put a clock of their own here.
     void setSilentClock(std::function<qint64()> nowMs);
+    // Milliseconds from play() until the first PCM went to the device (or,
+    // silently, until decoded PCM was there); -1 before.
+    qint64 firstBufferDelayMs() const;
 
 public slots:
     // Notices the end of the song and a device that went away; a timer calls
@@ -106,6 +109,8 @@ private:
     std::function<qint64()> clock_;
     QElapsedTimer monotonic_;
     QTimer* pump_ = nullptr;
+    qint64 playedAt_ = 0;  // steady clock at play()
+    qint64 silentFirstBufferMs_ = -1;
     bool decodeProblemShown_ = false;
 };
 

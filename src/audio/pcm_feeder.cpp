@@ -51,6 +51,7 @@ public:
         owner_.progressAt_ = steadyMs();
         owner_.lost_ = false;
         owner_.finished_ = false;
+        owner_.firstWriteAt_ = -1;
         owner_.running_ = true;
         feed();
         timer_->start();
@@ -72,7 +73,10 @@ private:
         const qint64 got = pcm_->copy(feedOffset_, chunk_.data(), room) / frameBytes_ * frameBytes_;
         if (got <= 0) return;
         const qint64 written = sink_->write(chunk_.constData(), got);
-        if (written > 0) feedOffset_ += written;
+        if (written > 0) {
+            feedOffset_ += written;
+            if (owner_.firstWriteAt_ < 0) owner_.firstWriteAt_ = steadyMs();
+        }
     }
 
     void tick() {
@@ -140,5 +144,7 @@ void PcmFeeder::stop() {
 }
 
 qint64 PcmFeeder::msSinceProgress() const { return steadyMs() - progressAt_; }
+
+qint64 PcmFeeder::steadyNowMs() { return steadyMs(); }
 
 }  // namespace kvm::audio

@@ -39,6 +39,10 @@ public:
     bool lost() const { return lost_; }
     // Everything up to the end of the song has been played.
     bool finished() const { return finished_; }
+    // Steady-clock milliseconds of the first samples queued since start(),
+    // -1 before.
+    qint64 firstWriteAt() const { return firstWriteAt_; }
+    static qint64 steadyNowMs();
 
 private:
     class Worker;
@@ -49,6 +53,7 @@ private:
     std::atomic<qint64> progressAt_{0};
     std::atomic<bool> lost_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<qint64> firstWriteAt_{-1};
 };
 
 }  // namespace kvm::audio
