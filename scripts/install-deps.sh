@@ -10,6 +10,8 @@ packages=(
   # Debian's libavcodec carries the libx264 (H.264) and native AAC encoders of
   # the MP4 kind; libavcodec-extra is not needed.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  # the previews talk to the sound server directly, so one that restarts is found again
+  libpulse-dev
   librlottie-dev libopencc-dev opencc
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
   # legacy lyric files: telling a European code page from a Chinese one

@@ -1,5 +1,6 @@
 #include "album/media_lists.h"
 
+#include "album/named_colours.h"
 #include "core/board.h"
 
 namespace kvm::audio {
@@ -76,7 +77,7 @@ QStringList lyricListRow(const QStringList& lyricRow, int number) {
             lyricRow.value(kLyricType),
             lyricRow.value(kLyricPath),
             shownSongOfLyric(lyricRow.value(kLyricSongName)),
-            lyricRow.value(kLyricColourName),
+            audio::shownColourName(lyricRow.value(kLyricColourName)),
             lyricRow.value(kLyricSize),
             lyricRow.value(kLyricFont),
             styleText(lyricRow),

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <vector>
 
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "core/board.h"
 #include "effects/text_motion.h"
 

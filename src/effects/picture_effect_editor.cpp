@@ -230,6 +230,7 @@ void PictureEffectEditor::startPreview(const QString& mode) {
     board().setText(kMode, mode);
     board().setText(kAnyStarted, QStringLiteral("0"));
     createPreviewImages();
+    run_ = PreviewRun(effects().count(), mode == kAll ? -1 : previewRow_);
     setEditing(false);
     timer_->start();
 }
@@ -318,6 +319,7 @@ void PictureEffectEditor::stepRowPreview(int row) {
     QLabel* image = images_[size_t(row)];
     const StepResult s = stepRow(effects(), row, clockText(), counters_[size_t(row)]);
     if (s.started) image->show();
+    if (s.finished) run_.finished(row);
     if (s.frame > 0) {
         long long number = -1;
         // A missing frame leaves the previous picture; the effect still
@@ -365,7 +367,9 @@ void PictureEffectEditor::tick() {
     }
     b.setNumber(kWaitingRows, waiting);
     if (anyRunning) b.setText(kAnyStarted, QStringLiteral("1"));
-    if (b.is(kAnyStarted, QStringLiteral("1")) && !anyRunning) stopPreview();
+    // Over once every effect of the run has played, also those that start
+    // after an earlier one has finished.
+    if (run_.over()) stopPreview();
 }
 
 }  // namespace kvm::effects::picture

@@ -6,6 +6,7 @@
 
 #include "core/work_paths.h"
 #include "effects/picture_effect_rows.h"
+#include "effects/preview_run.h"
 #include "ui/skin_dialog.h"
 
 class QComboBox;
@@ -96,6 +97,7 @@ private:
     std::vector<QLabel*> images_;
     std::vector<int> counters_;
     int previewRow_ = -1;  // the one row a single preview steps
+    PreviewRun run_;
 };
 
 }  // namespace kvm::effects::picture

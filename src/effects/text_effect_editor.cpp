@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "album/clock_text.h"
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "drawing/text_label.h"
 #include "effects/text_motion.h"
 #include "panels/row_drag_list.h"
@@ -133,7 +133,7 @@ TextEffectEditor::TextEffectEditor(Board& main, QWidget* parent)
 
     caption("文字颜色", this, QRect(cx, 170, 70, h));
     colours_ = comboBox("suiColorBox_texiao_name", this, QRect(ix, 170, iw, h));
-    for (const audio::NamedColour& c : audio::namedColours()) colours_->addItem(swatch(c.number), c.name);
+    for (const audio::NamedColour& c : audio::namedColours()) colours_->addItem(swatch(c.number), c.shown, c.name);
     QPushButton* colourDefault = pushButton(QStringLiteral("默认"), "suiButton_moren_yanse", this, QRect(dx, 170, dw, h));
 
     caption("文字字体", this, QRect(cx, 210, 70, h));
@@ -379,6 +379,11 @@ void TextEffectEditor::startPreview(const QString& mode) {
     board().setText(kAnyMoved, QStringLiteral("0"));
     sample_->hide();
     createPreviewLabels();
+    run_ = PreviewRun(effects().count(), mode == kAll ? -1 : previewRow_);
+    // A row with a motion code of no motion never starts; the run does not
+    // wait for it.
+    for (int r = 0; r < effects().count(); ++r)
+        if (motionFromCode(effects().cell(r, column::kMotion)) == Motion::None) run_.finished(r);
     setEditing(false);
     timer_->start();
 }
@@ -400,7 +405,7 @@ void TextEffectEditor::createPreviewLabels() {
         label->hide();
         label->raise();
         labels_.push_back(label);
-        places_.push_back(QPoint(0, 0));
+        places_.push_back(QPointF(0, 0));
     }
     board().setText(kCreated, QStringLiteral("chuangjian"));
 }
@@ -437,15 +442,18 @@ void TextEffectEditor::tick() {
     const QString clock = previewClockText(ticks);
     b.setText(kClock, clock);
     Table& table = effects();
-    const int step = numberOr(b.text(kStep), 3);
-    const QSize panel = panel_->size();
+    MotionSpace space;
+    space.step = numberOr(b.text(kStep), 3);
+    space.panel = QSizeF(panel_->size());
     auto stepRow = [&](int r) {
         if (r < 0 || r >= table.count() || r >= int(labels_.size())) return;
         QLabel* label = labels_[size_t(r)];
-        const QPoint fixed(numberOr(table.cell(r, column::kX), 0), numberOr(table.cell(r, column::kY), 0));
-        const EffectStep s = stepEffectRow(table, r, clock, panel, label->size(), step, fixed, &places_[size_t(r)]);
+        space.label = QSizeF(label->size());
+        space.fixed = QPointF(numberOr(table.cell(r, column::kX), 0), numberOr(table.cell(r, column::kY), 0));
+        const EffectStep s = stepEffectRow(table, r, clock, space, &places_[size_t(r)]);
         if (s.started) label->show();
-        label->move(places_[size_t(r)]);
+        if (s.finished) run_.finished(r);
+        label->move(places_[size_t(r)].toPoint());
     };
     if (b.is(kMode, kAll)) {
         for (int r = 0; r < table.count(); ++r) stepRow(r);
@@ -460,7 +468,9 @@ void TextEffectEditor::tick() {
         if (table.cell(r, column::kState) == kWaiting) ++waiting;
     }
     b.setNumber(kWaitingCount, waiting);
-    if (b.is(kAnyMoved, QStringLiteral("1")) && waiting == table.count()) stopPreview();
+    // Over once every effect of the run has crossed the panel, also those
+    // that start after an earlier one has finished.
+    if (run_.over()) stopPreview();
 }
 
 }  // namespace kvm::effects

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <vector>
 
+#include "effects/preview_run.h"
 #include "effects/text_effect_rows.h"
 #include "ui/skin_dialog.h"
 
@@ -104,7 +106,8 @@ private:
     QTimer* timer_;
     std::vector<QWidget*> editingControls_;
     std::vector<QLabel*> labels_;
-    std::vector<QPoint> places_;
+    std::vector<QPointF> places_;
+    PreviewRun run_;
     int previewRow_ = -1;  // the one row a single preview steps
 };
 

@@ -1,6 +1,7 @@
 #include "effects/text_effect_rows.h"
 
 #include "album/clock_text.h"
+#include "album/named_colours.h"
 #include "core/board.h"
 #include "effects/text_motion.h"
 
@@ -42,9 +43,11 @@ void fillCatalogue(Table& catalogue, int panelWidth, int panelHeight) {
 }
 
 QStringList offeredEffectNames() {
-    return {QStringLiteral("从左上向右下"), QStringLiteral("从左下到右下"), QStringLiteral("从右下到左下"),
-            QStringLiteral("从左下到右上"), QStringLiteral("从右上到左下"), QStringLiteral("从右下到左上"),
-            QStringLiteral("从居中上向左下")};
+    // Each name says what its motion does: the catalogue's own captions.
+    QStringList names;
+    for (const CatalogueRow& row : motionCatalogue()) names << row.caption;
+    names[0].prepend(QStringLiteral("从"));
+    return names;
 }
 
 QString textEffectProblem(const TextEffectInput& in) {
@@ -93,7 +96,7 @@ QStringList visibleRow(const Table& effects, int row) {
     return {effects.cell(row, column::kText),
             effects.cell(row, column::kStart),
             effects.cell(row, column::kName),
-            effects.cell(row, column::kColourName),
+            audio::shownColourName(effects.cell(row, column::kColourName)),
             effects.cell(row, column::kFont),
             effects.cell(row, column::kSize),
             style(column::kBold, "cuti", "粗体"),

@@ -61,8 +61,8 @@ struct CatalogueRow {
 std::vector<CatalogueRow> motionCatalogue(int panelWidth = kPreviewWidth, int panelHeight = kPreviewHeight);
 void fillCatalogue(Table& catalogue, int panelWidth = kPreviewWidth, int panelHeight = kPreviewHeight);
 
-// The effect names the editor offers: the names that have a catalogue row,
-// name i taking catalogue row i's motion.
+// The effect names the editor offers, name i running catalogue row i's
+// motion and saying what it does ("从左向右" runs from left to right).
 QStringList offeredEffectNames();
 
 // What the editor's inputs (or a batch option) ask for.

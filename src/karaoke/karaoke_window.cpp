@@ -324,7 +324,12 @@ void KaraokeWindow::loadSelectedRow() {
     // The row under the pointer when several are selected.
     int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : rows.front();
     if (std::find(rows.begin(), rows.end(), row) == rows.end()) row = rows.front();
-    if (row >= karaoke->count()) return;
+    say(loadRow(row));
+}
+
+QString KaraokeWindow::loadRow(int row) {
+    const Table* karaoke = main_.findTable(kKaraokeTable);
+    if (!karaoke || row < 0 || row >= karaoke->count()) return QString();
     // A different file is about to be shown: whatever played stops.
     if (songRow_ >= 0) stopCommand();
     setControlsEnabled(false);
@@ -341,7 +346,7 @@ void KaraokeWindow::loadSelectedRow() {
     }
     panel_->update();
     setControlsEnabled(true);
-    say(ok ? skipped : error);
+    return ok ? skipped : error;
 }
 
 void KaraokeWindow::clearLoaded() {
@@ -404,6 +409,7 @@ void KaraokeWindow::importCommand() {
 void KaraokeWindow::importFiles(const QStringList& files) {
     Table& karaoke = main_.table(kKaraokeTable);
     QStringList messages;
+    const int before = karaoke.count();
     if (!files.isEmpty()) {
         setControlsEnabled(false);
         for (const QString& path : files) {
@@ -423,6 +429,14 @@ void KaraokeWindow::importFiles(const QStringList& files) {
         setControlsEnabled(true);
     }
     rebuildList();
+    // The last file imported is selected and loaded, so "播放" plays it at
+    // once; what its reader skipped was already named above.
+    if (karaoke.count() > before) {
+        const int row = karaoke.count() - 1;
+        list_->clearSelection();
+        list_->selectRow(row);
+        loadRow(row);
+    }
     say(messages.join(QStringLiteral("\n\n")));
 }
 
@@ -486,10 +500,10 @@ void KaraokeWindow::settingsCommand() {
             for (int c = 0; c < listRow.size(); ++c) list.setCell(row, c, listRow[c]);
         static_cast<TableModel*>(list_->model())->refresh();
     }
-    // The preview showed the old look: the row is loaded again to see the
-    // new one.
-    clearSong();
-    clearLoaded();
+    // The preview showed the old look: the row is loaded again in the new
+    // one, and the chosen song stays, so "播放" plays it at once.
+    stopCommand();
+    say(loadRow(row));
 }
 
 void KaraokeWindow::pairingCommand() { pairing_->showPairing(main_); }

@@ -89,6 +89,9 @@ private:
     void clearLoaded();
     void clearSong();
     void showLoadedLook(const KaraokeLook& look);
+    // Loads karaoke row `row` into the preview; what the user should hear
+    // of it (a file that cannot be read, lines skipped), else empty.
+    QString loadRow(int row);
     std::vector<int> selectedRows() const;
     bool canPlay();
 

@@ -1,7 +1,7 @@
 #include "lyrics/karaoke_look.h"
 
 #include "album/karaoke_rows.h"
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "core/board.h"
 
 namespace kvm::audio {
@@ -63,8 +63,8 @@ void storeKaraokeLook(Table& karaoke, int row, const KaraokeLook& look) {
 QStringList karaokeListRow(const QStringList& r) {
     return {cellAt(r, 0),
             cellAt(r, kKscName),
-            cellAt(r, kKscColourName),
-            cellAt(r, kKscRenderColourName),
+            shownColourName(cellAt(r, kKscColourName)),
+            shownColourName(cellAt(r, kKscRenderColourName)),
             cellAt(r, kKscFont),
             cellAt(r, kKscSize),
             used(cellAt(r, kKscBold)),

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 
 namespace kvm::audio {
 
@@ -29,7 +29,7 @@ QComboBox* colourBox(QWidget* parent, const char* name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QLatin1String(name));
     box->setGeometry(10, 24, 170, 26);
-    for (const NamedColour& c : namedColours()) box->addItem(swatch(c.number), c.name.mid(2), c.name);
+    for (const NamedColour& c : namedColours()) box->addItem(swatch(c.number), c.shown, c.name);
     return box;
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/board.h"
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "drawing/text_label.h"
 
 namespace kvm {

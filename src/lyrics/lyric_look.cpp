@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/board.h"
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "drawing/text_label.h"
 
 namespace kvm::audio {
@@ -127,7 +127,7 @@ QStringList lyricListLookCells(const LyricLook& look) {
     if (look.bold) styles += QStringLiteral("[粗体]");
     if (look.italic) styles += QStringLiteral("[斜体]");
     if (look.underline) styles += QStringLiteral("[下划线]");
-    return {look.colourName,
+    return {shownColourName(look.colourName),
             QString::number(look.size),
             look.face,
             styles,

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 
 namespace kvm::audio {
 
@@ -63,7 +63,7 @@ LyricSettingsDialog::LyricSettingsDialog(Board& main, QWidget* parent)
     colours_ = new QComboBox(colourGroup);
     colours_->setObjectName(QStringLiteral("suiColorBox_texiao_name"));
     colours_->setGeometry(10, 24, 170, 26);
-    for (const NamedColour& c : namedColours()) colours_->addItem(swatch(c.number), c.name.mid(2));
+    for (const NamedColour& c : namedColours()) colours_->addItem(swatch(c.number), c.shown, c.name);
     QPushButton* colourDefault = defaultButton(colourGroup, QRect(190, 24, 68, 26), "suiButton_moren_yanse");
 
     QGroupBox* faceGroup = new QGroupBox(QStringLiteral("歌词字体"), this);

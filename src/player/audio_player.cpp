@@ -1,21 +1,16 @@
 #include "player/audio_player.h"
 
 #include "media/mp3_length.h"
+#include "player/pcm_feeder.h"
+#include "player/pcm_store.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,174 +23,20 @@ namespace kvm::audio {
 
 namespace {
 
-struct InputClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
-// The pump runs often enough that a device buffer of a fifth of a second
-// never runs dry, and the end of the song is noticed within a tick.
-constexpr int kPumpIntervalMs = 10;
+// The window's clock only reads what the feeding thread publishes and notices
+// the end; it does not feed, so it can tick slowly.
+constexpr int kPumpIntervalMs = 20;
 constexpr int kSilentPumpIntervalMs = 40;
 
 }  // namespace
 
-// The decoded song, shared between the decoding thread (which appends) and
-// the player (which reads). The thread owns the FFmpeg contexts.
-class PcmStore {
-public:
-    ~PcmStore() { cancelAndJoin(); }
-
-    void cancelAndJoin() {
-        cancel_ = true;
-        if (worker_.joinable()) worker_.join();
-    }
-
-    // Output shape.
-    int rate = 44100;
-    int channels = 2;
-    int bytesPerSample = 2;
-    bool floatSamples = false;
-    int bytesPerFrame() const { return channels * bytesPerSample; }
-
-    qint64 bytes() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return data_.size();
-    }
-    bool done() const { return done_; }
-    qint64 inputFrames() const { return inputFrames_; }
-    int inputRate = 0;
-
-    // Copies up to `max` bytes from `offset`; returns how many.
-    qint64 copy(qint64 offset, char* out, qint64 max) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const qint64 n = std::clamp<qint64>(data_.size() - offset, 0, max);
-        if (n > 0) memcpy(out, data_.constData() + offset, size_t(n));
-        return n;
-    }
-
-    qint64 msForBytes(qint64 b) const { return b / bytePerFrameOr1() * 1000 / rate; }
-    qint64 bytesForMs(qint64 ms) const { return ms * rate / 1000 * bytePerFrameOr1(); }
-
-    // Set up by open(): the decoder and the first decoded samples.
-    std::unique_ptr<AVFormatContext, InputClose> input;
-    std::unique_ptr<AVCodecContext, CodecFree> codec;
-    std::unique_ptr<SwrContext, SwrFree> swr;
-    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
-    int stream = -1;
-    bool inputDone = false;
-
-    enum class Step { Samples, End, Error };
-    Step decodeSome();
-    void start(std::function<void(QString)> onProblem) {
-        onProblem_ = std::move(onProblem);
-        worker_ = std::thread([this] { run(); });
-    }
-    void finishNow() { done_ = true; }
-
-private:
-    int bytePerFrameOr1() const { return std::max(1, bytesPerFrame()); }
-    bool append(const AVFrame* in);
-    void run();
-
-    mutable std::mutex mutex_;
-    QByteArray data_;
-    std::atomic<bool> done_{false};
-    std::atomic<bool> cancel_{false};
-    std::atomic<qint64> inputFrames_{0};
-    std::thread worker_;
-    std::function<void(QString)> onProblem_;
-    int decodeErrors_ = 0;
-};
-
-bool PcmStore::append(const AVFrame* in) {
-    const int inSamples = in ? in->nb_samples : 0;
-    const int room = swr_get_out_samples(swr.get(), inSamples);
-    if (room <= 0) return true;
-    QByteArray chunk(qsizetype(room) * bytesPerFrame(), Qt::Uninitialized);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
-    const int made = swr_convert(swr.get(), out, room, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr,
-                                 inSamples);
-    if (made < 0) return false;
-    chunk.truncate(qsizetype(made) * bytesPerFrame());
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (data_.capacity() - data_.size() < chunk.size())
-        data_.reserve(std::max<qsizetype>(data_.size() * 2, data_.size() + chunk.size()));
-    data_.append(chunk);
-    return true;
-}
-
-PcmStore::Step PcmStore::decodeSome() {
-    for (;;) {
-        int ret = avcodec_receive_frame(codec.get(), frame.get());
-        if (ret >= 0) {
-            inputFrames_ += frame->nb_samples;
-            const bool ok = append(frame.get());
-            av_frame_unref(frame.get());
-            return ok ? Step::Samples : Step::Error;
-        }
-        if (ret == AVERROR_EOF) {
-            // The resampler holds a few samples back until it is drained.
-            append(nullptr);
-            return inputFrames_ > 0 ? Step::End : Step::Error;
-        }
-        if (ret != AVERROR(EAGAIN)) {
-            // A damaged frame: the decoder picks up at the next one; one
-            // that keeps failing ends the song instead of spinning.
-            if (++decodeErrors_ > 1000) return inputFrames_ > 0 ? Step::End : Step::Error;
-            continue;
-        }
-        if (inputDone) {
-            if (avcodec_send_packet(codec.get(), nullptr) < 0) return inputFrames_ > 0 ? Step::End : Step::Error;
-            continue;
-        }
-        ret = av_read_frame(input.get(), packet.get());
-        if (ret < 0) {
-            // The end, or a read error that ends the usable part.
-            inputDone = true;
-            continue;
-        }
-        if (packet->stream_index == stream) {
-            ret = avcodec_send_packet(codec.get(), packet.get());
-            if (ret < 0 && ret != AVERROR(EAGAIN) && ++decodeErrors_ > 1000) {
-                av_packet_unref(packet.get());
-                return inputFrames_ > 0 ? Step::End : Step::Error;
-            }
-        }
-        av_packet_unref(packet.get());
-    }
-}
-
-void PcmStore::run() {
-    for (;;) {
-        if (cancel_) break;
-        const Step step = decodeSome();
-        if (step == Step::Samples) continue;
-        if (step == Step::Error && onProblem_) onProblem_(QStringLiteral("音乐文件后面的部分无法解码，只播放到这里。"));
-        break;
-    }
-    // The decoder is no longer needed once the PCM is complete.
-    swr.reset();
-    codec.reset();
-    input.reset();
-    done_ = true;
-}
-
 AudioPlayer::AudioPlayer(QObject* parent) : AudioPlayer(Output::Device, parent) {}
 
-AudioPlayer::AudioPlayer(Output output, QObject* parent) : QObject(parent), output_(output) {
+AudioPlayer::AudioPlayer(Output output, QObject* parent)
+    : AudioPlayer(output == Output::Device ? makeDeviceOutput() : nullptr, parent) {}
+
+AudioPlayer::AudioPlayer(std::unique_ptr<PcmOutput> output, QObject* parent)
+    : QObject(parent), output_(std::move(output)) {
     monotonic_.start();
     pump_ = new QTimer(this);
     pump_->setInterval(kPumpIntervalMs);
@@ -207,7 +48,7 @@ AudioPlayer::AudioPlayer(Output output, QObject* parent) : QObject(parent), outp
 }
 
 AudioPlayer::~AudioPlayer() {
-    stopSink();
+    feeder_.reset();
     if (pcm_) pcm_->cancelAndJoin();
 }
 
@@ -294,27 +135,14 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
     pcm->inputRate = codec->sample_rate;
     pcm->rate = codec->sample_rate;
     pcm->channels = std::min(2, codec->ch_layout.nb_channels);
-    if (output_ == Output::Device) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        sound_ = !device.isNull();
-        if (sound_) {
-            QAudioFormat wanted;
-            wanted.setSampleRate(pcm->rate);
-            wanted.setChannelCount(pcm->channels);
-            wanted.setSampleFormat(QAudioFormat::Int16);
-            if (!device.isFormatSupported(wanted)) {
-                const QAudioFormat preferred = device.preferredFormat();
-                pcm->rate = preferred.sampleRate() > 0 ? preferred.sampleRate() : 48000;
-                pcm->channels = std::clamp(preferred.channelCount(), 1, 2);
-                wanted.setSampleRate(pcm->rate);
-                wanted.setChannelCount(pcm->channels);
-                if (!device.isFormatSupported(wanted)) {
-                    pcm->floatSamples = true;
-                    pcm->bytesPerSample = 4;
-                }
-            }
-        }
-    }
+    PcmFormat format;
+    format.rate = pcm->rate;
+    format.channels = pcm->channels;
+    sound_ = output_ && output_->find(&format);
+    pcm->rate = format.rate;
+    pcm->channels = format.channels;
+    pcm->floatSamples = format.floatSamples;
+    pcm->bytesPerSample = format.floatSamples ? 4 : 2;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, pcm->channels);
     SwrContext* swr = nullptr;
@@ -357,20 +185,24 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
         lengthMs_ = containerMs;
     }
     pcm_ = std::move(pcm);
+    format_ = format;
     file_ = file;
     pausedAtMs_ = 0;
     return true;
 }
 
+qint64 AudioPlayer::devicePositionMs() const {
+    qint64 pos = deviceBaseMs_ + feeder_->playedMs();
+    // A device that went away stopped counting; the song goes on from there.
+    if (feeder_->lost()) pos += feeder_->msSinceProgress();
+    return std::clamp<qint64>(pos, 0, endMs());
+}
+
 qint64 AudioPlayer::positionMs() const {
     if (!pcm_) return 0;
     if (!playing_) return pausedAtMs_;
-    qint64 pos = 0;
-    if (sink_)
-        pos = sinkBaseMs_ + sink_->processedUSecs() / 1000;
-    else
-        pos = silentStartPos_ + (silentNow() - silentStartNow_);
-    return std::clamp<qint64>(pos, 0, endMs());
+    if (feeding_) return devicePositionMs();
+    return std::clamp<qint64>(silentStartPos_ + (silentNow() - silentStartNow_), 0, endMs());
 }
 
 void AudioPlayer::play() {
@@ -378,16 +210,13 @@ void AudioPlayer::play() {
     qint64 from = pausedAtMs_;
     if (pcm_->done() && from >= endMs()) from = 0;
     playing_ = true;
-    sincePlay_.start();
-    firstBufferDelayMs_ = -1;
-    if (sound_) startSink(from);
-    if (!sink_) {
-        silentStartNow_ = silentNow();
-        silentStartPos_ = from;
-        if (pcm_->bytes() > 0) firstBufferDelayMs_ = sincePlay_.elapsed();
+    playedAt_ = PcmFeeder::steadyNowMs();
+    silentFirstBufferMs_ = -1;
+    if (!startDevice(from)) {
+        goOnSilently(from);
+        if (pcm_->bytes() > 0) silentFirstBufferMs_ = PcmFeeder::steadyNowMs() - playedAt_;
     }
-    // Silently there is nothing to feed, only the end to notice.
-    pump_->start(sink_ ? kPumpIntervalMs : kSilentPumpIntervalMs);
+    pump_->start(feeding_ ? kPumpIntervalMs : kSilentPumpIntervalMs);
 }
 
 void AudioPlayer::pause() {
@@ -395,7 +224,7 @@ void AudioPlayer::pause() {
     pausedAtMs_ = positionMs();
     playing_ = false;
     pump_->stop();
-    stopSink();
+    stopDevice();
 }
 
 void AudioPlayer::stop() {
@@ -410,105 +239,71 @@ void AudioPlayer::seek(qint64 ms) {
         pausedAtMs_ = ms;
         return;
     }
-    if (sink_) {
-        stopSink();
-        startSink(ms);
-        if (sink_) return;
+    if (feeding_) {
+        stopDevice();
+        if (startDevice(ms)) return;
     }
+    goOnSilently(ms);
+}
+
+bool AudioPlayer::startDevice(qint64 fromMs) {
+    if (!output_) return false;
+    // Looked for at every start: a sound server that went away and came
+    // back is found again.
+    PcmFormat format = format_;
+    sound_ = output_->find(&format);
+    if (!sound_) return false;
+    if (!feeder_) feeder_ = std::make_unique<PcmFeeder>(*output_);
+    // The PCM is decoded in the format chosen when the song was opened; a
+    // device found later gets that one and converts it itself.
+    if (!feeder_->start(pcm_, format_, fromMs)) {
+        sound_ = false;
+        return false;
+    }
+    deviceBaseMs_ = fromMs;
+    feeding_ = true;
+    return true;
+}
+
+void AudioPlayer::stopDevice() {
+    if (feeder_) feeder_->stop();
+    feeding_ = false;
+}
+
+void AudioPlayer::goOnSilently(qint64 fromMs) {
+    feeding_ = false;
     silentStartNow_ = silentNow();
-    silentStartPos_ = ms;
+    silentStartPos_ = fromMs;
+    if (playing_) pump_->setInterval(kSilentPumpIntervalMs);
 }
 
-void AudioPlayer::startSink(qint64 fromMs) {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        fallBackToSilence(QString());
-        return;
-    }
-    QAudioFormat format;
-    format.setSampleRate(pcm_->rate);
-    format.setChannelCount(pcm_->channels);
-    format.setSampleFormat(pcm_->floatSamples ? QAudioFormat::Float : QAudioFormat::Int16);
-    sink_ = new QAudioSink(device, format, this);
-    // A fifth of a second queued: enough against hiccups of the GUI thread,
-    // short enough that pause and seek answer at once.
-    sink_->setBufferSize(int(pcm_->bytesForMs(200)));
-    sinkDevice_ = sink_->start();
-    if (!sinkDevice_ || sink_->error() != QAudio::NoError) {
-        fallBackToSilence(QString());
-        return;
-    }
-    sinkBaseMs_ = fromMs;
-    feedOffset_ = pcm_->bytesForMs(fromMs);
-    feed();
+void AudioPlayer::reachedEnd() {
+    pausedAtMs_ = endMs();
+    playing_ = false;
+    pump_->stop();
+    stopDevice();
+    emit finished();
 }
 
-void AudioPlayer::stopSink() {
-    if (!sink_) return;
-    sink_->stop();
-    delete sink_;
-    sink_ = nullptr;
-    sinkDevice_ = nullptr;
-}
-
-void AudioPlayer::fallBackToSilence(const QString& why) {
-    // Where the device left off (or where it was to start) the silent clock
-    // goes on, so the previews keep their time.
-    qint64 pos = pausedAtMs_;
-    if (sink_) pos = std::clamp<qint64>(sinkBaseMs_ + sink_->processedUSecs() / 1000, 0, endMs());
-    stopSink();
-    sound_ = false;
-    if (playing_) {
-        silentStartNow_ = silentNow();
-        silentStartPos_ = pos;
-    } else {
-        pausedAtMs_ = pos;
-    }
-    if (!why.isEmpty()) emit problem(why);
-}
-
-void AudioPlayer::feed() {
-    if (!sink_ || !sinkDevice_) return;
-    const qint64 free = sink_->bytesFree();
-    const int frame = pcm_->bytesPerFrame();
-    qint64 want = free / frame * frame;
-    if (want <= 0) return;
-    QByteArray chunk(qsizetype(want), Qt::Uninitialized);
-    const qint64 got = pcm_->copy(feedOffset_, chunk.data(), want) / frame * frame;
-    if (got <= 0) return;
-    const qint64 written = sinkDevice_->write(chunk.constData(), got);
-    if (written > 0) {
-        feedOffset_ += written;
-        if (firstBufferDelayMs_ < 0) firstBufferDelayMs_ = sincePlay_.elapsed();
-    }
+qint64 AudioPlayer::firstBufferDelayMs() const {
+    if (feeding_ && feeder_ && feeder_->firstWriteAt() >= 0) return feeder_->firstWriteAt() - playedAt_;
+    return silentFirstBufferMs_;
 }
 
 void AudioPlayer::poll() {
     if (!playing_ || !pcm_) return;
-    if (sink_) {
-        const QAudio::Error error = sink_->error();
-        if (error != QAudio::NoError && error != QAudio::UnderrunError) {
-            fallBackToSilence(QString());
-        } else {
-            feed();
-            const bool allFed = pcm_->done() && feedOffset_ >= pcm_->bytes();
-            if (allFed && (sink_->state() == QAudio::IdleState || positionMs() >= endMs())) {
-                pausedAtMs_ = endMs();
-                playing_ = false;
-                pump_->stop();
-                stopSink();
-                emit finished();
-            }
-            return;
-        }
+    if (!feeding_ && silentFirstBufferMs_ < 0 && pcm_->bytes() > 0)
+        silentFirstBufferMs_ = PcmFeeder::steadyNowMs() - playedAt_;
+    if (feeding_) {
+        if (feeder_->finished()) return reachedEnd();
+        if (!feeder_->lost()) return;
+        const qint64 at = devicePositionMs();
+        stopDevice();
+        sound_ = false;
+        goOnSilently(at);
+        emit problem(QStringLiteral("声音输出设备断开了，音乐继续无声播放；设备恢复后再次播放即可听到声音。"));
     }
-    if (firstBufferDelayMs_ < 0 && pcm_->bytes() > 0) firstBufferDelayMs_ = sincePlay_.elapsed();
-    if (pcm_->done() && positionMs() >= endMs()) {
-        pausedAtMs_ = endMs();
-        playing_ = false;
-        pump_->stop();
-        emit finished();
-    }
+    if (pcm_->done() && positionMs() >= endMs()) reachedEnd();
 }
 
 }  // namespace kvm::audio

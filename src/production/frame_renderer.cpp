@@ -1,6 +1,7 @@
 #include "production/frame_renderer.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -204,6 +205,18 @@ bool FrameRenderer::renderFrame() {
         return loadNextTemplate();
     }
     return true;
+}
+
+FrameRenderer::TemplateProgress FrameRenderer::templateProgress() const {
+    TemplateProgress p;
+    const Table* slotRows = production_.findTable(kProductionTableCopy);
+    p.count = (slotRows ? slotRows->count() : 0) + 1;
+    const int current = production_.number(kTemplateCounter);
+    // The counter reads -1 while the ending template plays.
+    p.number = current >= 0 ? current + 1 : p.count;
+    p.frames = player_ ? player_->totalFrames() : 0;
+    p.frame = std::clamp(production_.number(kFrameCounter) + 1, 0, std::max(0, p.frames));
+    return p;
 }
 
 void FrameRenderer::hideOverlays() {

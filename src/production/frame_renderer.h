@@ -41,6 +41,15 @@ public:
     bool renderFrame();
 
     int budget() const { return budget_; }
+    // Which template plays (1-based, the ending template last) out of how
+    // many, and how far it is: for the production window's second bar.
+    struct TemplateProgress {
+        int number = 0;
+        int count = 0;
+        int frame = 0;
+        int frames = 0;
+    };
+    TemplateProgress templateProgress() const;
     const QStringList& videoList() const { return videoList_; }
     const QStringList& audioList() const { return audioList_; }
     QString frameFile() const;

@@ -71,10 +71,10 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         return conversion_.setFramePicture(path, frame);
     };
     renderer_->writeFrameFile = writeFrameFile;
-    renderer_->progressStep = hooks_.progressStep;
-    // Half the bar is building the video list, half rendering the frames.
+    // The bar counts the frames made; building the video list is quick and
+    // would fill half of it before the first frame.
     renderer_->budgetKnown = [this](int budget) {
-        if (hooks_.progressRange) hooks_.progressRange(2 * budget);
+        if (hooks_.progressRange) hooks_.progressRange(budget);
     };
     if (!renderer_->prepare()) {
         fail(renderer_->error(), renderer_->errorDetail());
@@ -98,6 +98,10 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     if (error_.isEmpty() && !stopped_ && makeDiscImage && settings.discStandard) makeImage(settings, outputPath);
     if (conversionEnded_ && hooks_.conversionEnded) hooks_.conversionEnded();
     return error_.isEmpty();
+}
+
+FrameRenderer::TemplateProgress ProductionRun::templateProgress() const {
+    return renderer_ ? renderer_->templateProgress() : FrameRenderer::TemplateProgress{};
 }
 
 QString ProductionRun::partialPathFor(const QString& outputPath) {

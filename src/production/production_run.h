@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "production/conversion_run.h"
-#include "production/disc_image.h"
 #include "drawing/frame_overlay.h"
+#include "production/frame_renderer.h"
 
 namespace kvm {
 
@@ -21,9 +21,9 @@ class WorkPaths;
 class ProductionRun {
 public:
     struct Hooks {
-        std::function<void(int maximum)> progressRange;  // ProgressBar1: twice the frame budget
-        std::function<void()> progressStep;
-        std::function<void()> activity;                  // ProgressBar2 cycling while frames render
+        std::function<void(int maximum)> progressRange;  // ProgressBar1: the frame budget
+        std::function<void()> progressStep;              // a frame was made
+        std::function<void()> activity;                  // after each frame: the template's progress moved
         std::function<void()> pump;
         std::function<void(const QString&)> lineAdded;
         std::function<void()> enableStop;
@@ -64,6 +64,7 @@ public:
     int budget() const { return budget_; }
     // Frames rendered for the encoder so far in this run.
     int framesRendered() const { return framesRendered_; }
+    FrameRenderer::TemplateProgress templateProgress() const;
 
     // Writes each frame to its frame file on disk as well, for inspection;
     // the encoder takes the frames in memory either way.

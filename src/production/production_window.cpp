@@ -32,14 +32,19 @@ ProductionWindow::ProductionWindow(Board& main, const WorkPaths& paths, QWidget*
     auto* openNow = new QPushButton(QStringLiteral("打开保存位置"), this);
     openNow->setObjectName(QStringLiteral("suiButton2"));
     openNow->setGeometry(460, 56, 110, 24);
+    // The frames made of the album's frames.
     overall_ = new QProgressBar(this);
     overall_->setObjectName(QStringLiteral("ProgressBar1"));
     overall_->setGeometry(30, 96, 540, 22);
+    // How far the template that plays now has come, named beside it.
+    templateLabel_ = new QLabel(this);
+    templateLabel_->setObjectName(QStringLiteral("Label_dangqian_moban"));
+    templateLabel_->setGeometry(30, 121, 150, 16);
     activity_ = new QProgressBar(this);
     activity_->setObjectName(QStringLiteral("ProgressBar2"));
-    activity_->setRange(0, 100);
+    activity_->setRange(0, 1);
     activity_->setTextVisible(false);
-    activity_->setGeometry(30, 124, 540, 10);
+    activity_->setGeometry(180, 124, 390, 10);
     frames_ = new QLabel(this);
     frames_->setObjectName(QStringLiteral("Label_zhizuo_zhenshu"));
     frames_->setGeometry(30, 140, 260, 18);
@@ -92,7 +97,9 @@ ProductionWindow::Result ProductionWindow::make(const ConversionSettings& settin
     openWhenDone_->setChecked(false);
     overall_->setRange(0, 1);
     overall_->setValue(0);
+    activity_->setRange(0, 1);
     activity_->setValue(0);
+    templateLabel_->clear();
     name_->setText(shownName);
     log_->clear();
     finished_ = false;
@@ -122,12 +129,16 @@ void ProductionWindow::startTick() {
         overall_->setValue(0);
     };
     hooks.progressStep = [this] {
-        overall_->setValue(std::min(overall_->value() + 1, overall_->maximum()));
+        if (run_) overall_->setValue(std::min(run_->framesRendered(), overall_->maximum()));
         updateProgressLabels(false);
     };
     hooks.activity = [this] {
-        if (activity_->value() >= 50) activity_->setValue(0);
-        activity_->setValue(activity_->value() + 1);
+        if (!run_) return;
+        const FrameRenderer::TemplateProgress t = run_->templateProgress();
+        const QString text = templateProgressText(t.number, t.count);
+        if (templateLabel_->text() != text) templateLabel_->setText(text);
+        activity_->setRange(0, std::max(1, t.frames));
+        activity_->setValue(std::min(t.frame, activity_->maximum()));
     };
     hooks.pump = [] { QCoreApplication::processEvents(); };
     hooks.lineAdded = [this](const QString& line) { addLogLine(line); };

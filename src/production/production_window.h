@@ -85,6 +85,7 @@ private:
     Board& main_;
     const WorkPaths& paths_;
     QProgressBar* overall_;
+    QLabel* templateLabel_ = nullptr;
     QProgressBar* activity_;
     QPushButton* stop_;
     QCheckBox* openWhenDone_;

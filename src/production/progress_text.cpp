@@ -19,4 +19,9 @@ QString timeLeftText(int done, int total, long long elapsedMs) {
     return QStringLiteral("剩余时间：%1 秒").arg(seconds);
 }
 
+QString templateProgressText(int number, int count) {
+    if (count <= 0) return QString();
+    return QStringLiteral("当前模板：%1 / %2").arg(number).arg(count);
+}
+
 }  // namespace kvm

@@ -9,5 +9,8 @@ namespace kvm {
 // until a first frame has been timed.
 QString renderedFramesText(int done, int total);
 QString timeLeftText(int done, int total, long long elapsedMs);
+// What the second bar measures: "当前模板：k / n" (the ending template is
+// the last).
+QString templateProgressText(int number, int count);
 
 }  // namespace kvm

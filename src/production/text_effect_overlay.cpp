@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "album/clock_text.h"
-#include "drawing/named_colours.h"
+#include "album/named_colours.h"
 #include "drawing/text_label.h"
 #include "core/board.h"
 #include "effects/text_effect_rows.h"
@@ -35,7 +35,7 @@ int numberIn(const QString& text, int fallback) {
 // laid out once; each frame only moves it.
 class TextEffectOverlay : public FrameOverlay {
 public:
-    TextEffectOverlay(Board& main, int row, int step) : main_(main), row_(row), step_(step) {
+    TextEffectOverlay(Board& main, int row, int step) : main_(main), row_(row) {
         visible = false;  // shown once its start time comes
         const Table& effects = main_.table(effects::kEffectTable);
         const QString text = effects.cell(row, col::kText);
@@ -51,8 +51,15 @@ public:
         parseDecimal(effects.cell(row, col::kColourNumber), &number);
         colour_ = audio::colourFromNumber(number);
         size_ = audio::labelSize(font_, text);
-        fixed_ = QPoint(numberIn(effects.cell(row, col::kX), 0) * FrameRenderer::kWidth / effects::kPreviewWidth,
-                        numberIn(effects.cell(row, col::kY), 0) * FrameRenderer::kHeight / effects::kPreviewHeight);
+        // Places and the step are scaled the same way, so the caption crosses
+        // the frame in the album seconds it crossed the preview panel.
+        space_.panel = QSizeF(FrameRenderer::kWidth, FrameRenderer::kHeight);
+        space_.label = QSizeF(size_);
+        space_.scale = QPointF(double(FrameRenderer::kWidth) / effects::kPreviewWidth,
+                               double(FrameRenderer::kHeight) / effects::kPreviewHeight);
+        space_.fixed = QPointF(numberIn(effects.cell(row, col::kX), 0) * space_.scale.x(),
+                               numberIn(effects.cell(row, col::kY), 0) * space_.scale.y());
+        space_.step = step;
         ascent_ = QFontMetrics(font_).ascent();
         if (text.isEmpty() || size_.isEmpty()) return;
         if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
@@ -68,23 +75,22 @@ public:
     }
 
     void paint(QPainter& painter) override {
+        const QPoint at = at_.toPoint();
         if (!ink_.isNull()) {
-            painter.drawImage(at_, ink_);
+            painter.drawImage(at, ink_);
         } else if (glyphs_) {
             painter.save();
             painter.setClipRect(QRect(0, 0, FrameRenderer::kWidth, FrameRenderer::kHeight));
             painter.setFont(font_);
             painter.setPen(colour_);
-            painter.drawStaticText(at_, *glyphs_);
+            painter.drawStaticText(at, *glyphs_);
             painter.restore();
         }
     }
 
     void step(int albumFrame) override {
         Table& effects = main_.table(effects::kEffectTable);
-        const effects::EffectStep s =
-            effects::stepEffectRow(effects, row_, audio::clockText(albumFrame),
-                                   QSize(FrameRenderer::kWidth, FrameRenderer::kHeight), size_, step_, fixed_, &at_);
+        const effects::EffectStep s = effects::stepEffectRow(effects, row_, audio::clockText(albumFrame), space_, &at_);
         if (s.started) visible = true;
     }
 
@@ -103,13 +109,12 @@ private:
 
     Board& main_;
     int row_;
-    int step_;
     QFont font_;
     QColor colour_;
     QSize size_;
-    QPoint fixed_;
+    effects::MotionSpace space_;
     int ascent_ = 0;
-    QPoint at_;
+    QPointF at_;
     QImage ink_;
     std::optional<QStaticText> glyphs_;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "media/mp3_length.h"
+#include "counting_output.h"
 #include "test_support.h"
 #include "tone_mp3.h"
 
@@ -159,6 +160,79 @@ TEST_F(AudioPlayerTest, PauseSeekStopAndTheEndFollowTheClock) {
     player.stop();
     EXPECT_EQ(player.positionMs(), 0);
     EXPECT_FALSE(player.isPlaying());
+}
+
+// The window thread stops answering for 1.5 s (a slow paint, a modal box, a
+// busy machine) while a song plays: the device must go on playing without a
+// gap, and the clock must show what was heard.
+TEST_F(AudioPlayerTest, SoundGoesOnWhileTheWindowThreadIsBlocked) {
+    auto output = std::make_unique<test::CountingOutput>();
+    test::CountingOutput* device = output.get();
+    AudioPlayer player(std::move(output));
+    QString problem;
+    ASSERT_TRUE(player.open(tone("c.mp3", 6.0), &problem)) << problem.toStdString();
+    ASSERT_TRUE(player.hasSound());
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > device->rate() / 2; }, 5000));
+    const test::CountingOutput::Counts before = device->counts();
+    const qint64 positionBefore = player.positionMs();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const test::CountingOutput::Counts after = device->counts();
+    const double rate = device->rate();
+    EXPECT_LT((after.starved - before.starved) * 1000.0 / rate, 20.0) << "ms of silence while the window was blocked";
+    EXPECT_NEAR((after.played - before.played) * 1000.0 / rate, 1500.0, 60.0);
+    EXPECT_NEAR(double(player.positionMs() - positionBefore), 1500.0, 60.0);
+    EXPECT_EQ(after.opened, 1);
+}
+
+// The sound server goes away in the middle of the song: the clock goes on
+// from where the sound stopped, the user hears of it once, and the next play
+// after the server is back plays through it again.
+TEST_F(AudioPlayerTest, AServerThatGoesAwayKeepsTheClockAndIsFoundAgainAtTheNextPlay) {
+    auto output = std::make_unique<test::CountingOutput>();
+    test::CountingOutput* device = output.get();
+    AudioPlayer player(std::move(output));
+    QSignalSpy problems(&player, &AudioPlayer::problem);
+    QString problem;
+    ASSERT_TRUE(player.open(tone("d.mp3", 8.0), &problem)) << problem.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return player.positionMs() >= 800; }, 5000));
+
+    device->goAway();
+    const qint64 atLoss = player.positionMs();
+    ASSERT_TRUE(test::waitUntil([&] { return problems.count() > 0; }, 3000));
+    EXPECT_FALSE(player.hasSound());
+    EXPECT_TRUE(player.isPlaying());
+    const qint64 told = player.positionMs();
+    EXPECT_GE(told, atLoss);
+    EXPECT_LT(told, atLoss + 1000);
+    // Silently, the clock keeps real time and nobody is told again.
+    test::waitUntil([] { return false; }, 700);
+    EXPECT_NEAR(double(player.positionMs() - told), 700.0, 120.0);
+    EXPECT_EQ(problems.count(), 1);
+    const QString text = problems.first().first().toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("无声"))) << text.toStdString();
+    EXPECT_FALSE(test::hasEnglishProse(text));
+
+    // Still gone: playing again stays silent, without a new message.
+    player.pause();
+    player.play();
+    EXPECT_FALSE(player.hasSound());
+    player.pause();
+
+    device->comeBack();
+    const qint64 pausedAt = player.positionMs();
+    const qint64 playedBefore = device->counts().played;
+    player.play();
+    EXPECT_TRUE(player.hasSound());
+    EXPECT_EQ(device->counts().opened, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > playedBefore + device->rate() / 2; }, 5000));
+    EXPECT_GE(player.positionMs(), pausedAt + 400);
+    EXPECT_EQ(problems.count(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "lyrics/karaoke_look.h"
@@ -100,8 +101,8 @@ TEST_F(KaraokeWindowTest, ImportReadsEachFileAddsDefaultRowsAndNamesWhatCannotBe
     EXPECT_EQ(karaoke().cell(1, 0), QStringLiteral("2"));
     EXPECT_EQ(karaoke().cell(1, kKscName), QStringLiteral("c"));
     ASSERT_EQ(list().count(), 2);
-    EXPECT_EQ(list().row(0), (QStringList{QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("clWhite"),
-                                          QStringLiteral("clBlue"), QStringLiteral("黑体"), QStringLiteral("25"),
+    EXPECT_EQ(list().row(0), (QStringList{QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("白色"),
+                                          QStringLiteral("蓝色"), QStringLiteral("黑体"), QStringLiteral("25"),
                                           QStringLiteral("使用"), QStringLiteral("无"), QStringLiteral("无"),
                                           pf.path(QStringLiteral("yinyuegeci/a.ksc")), QStringLiteral("简体")}));
     ASSERT_EQ(messages.size(), 1);
@@ -111,10 +112,33 @@ TEST_F(KaraokeWindowTest, ImportReadsEachFileAddsDefaultRowsAndNamesWhatCannotBe
     EXPECT_TRUE(messages[0].contains(QStringLiteral("第 5 行"))) << messages[0].toStdString();
     EXPECT_FALSE(test::hasEnglishProse(messages[0]));
 
+    // The last row imported is selected and loaded: "播放" needs only a song.
+    EXPECT_EQ(window->loadedRow(), 1);
+    ASSERT_EQ(window->list()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(window->list()->selectionModel()->selectedRows().first().row(), 1);
+    EXPECT_EQ(window->board().text(QStringLiteral("suiEdit_xuanzhonggeci")), QStringLiteral("c"));
+    EXPECT_EQ(messages.size(), 1);  // the skipped line is named once
+
     // A cancelled dialog changes nothing.
     window->chooseKscFiles = [] { return QStringList(); };
     window->importCommand();
     EXPECT_EQ(karaoke().count(), 2);
+}
+
+// With a song chosen, "导入卡拉OK歌词" and then "播放", clicked: the imported
+// file plays without clicking its row first.
+TEST_F(KaraokeWindowTest, AnImportedFilePlaysAtOnce) {
+    addSong(QStringLiteral("song"));
+    window->prepare();
+    window->chooseSong(0);
+    window->chooseKscFiles = [this] { return QStringList{pf.path(QStringLiteral("yinyuegeci/b.ksc"))}; };
+    QTest::mouseClick(window->button(QStringLiteral("导入卡拉OK歌词")), Qt::LeftButton);
+    ASSERT_EQ(karaoke().count(), 1);
+    QTest::mouseClick(window->button(QStringLiteral("播放")), Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+    EXPECT_TRUE(window->isPlaying());
+    playTo(2500);
+    EXPECT_EQ(window->preview().overlay()->line('A').base.text.trimmed(), QStringLiteral("你好world"));
 }
 
 TEST_F(KaraokeWindowTest, PairingShowsTheLongerTableAndFollowsDeletions) {
@@ -255,7 +279,7 @@ TEST_F(KaraokeWindowTest, PlayingBackFromTheStartShowsTheSameLines) {
     EXPECT_EQ(again.sung.rect, first.sung.rect);
 }
 
-TEST_F(KaraokeWindowTest, SettingsStoreTheLookAndClearThePreview) {
+TEST_F(KaraokeWindowTest, SettingsStoreTheLookAndKeepTheSongAndTheRow) {
     loadAndChoose();
     QTimer::singleShot(0, window.get(), [this] {
         KaraokeSettingsDialog& d = window->settingsDialog();
@@ -277,29 +301,26 @@ TEST_F(KaraokeWindowTest, SettingsStoreTheLookAndClearThePreview) {
                            QStringLiteral("F"), QStringLiteral("F"), QStringLiteral("T")}));
     EXPECT_EQ(row.value(kKscColour), QStringLiteral("255"));
     EXPECT_EQ(row.value(kKscScript), QStringLiteral("fanti"));
-    EXPECT_EQ(list().cell(0, 2), QStringLiteral("clRed"));
+    // The list names the colours in Chinese; the table keeps clRed and clBlue.
+    EXPECT_EQ(list().cell(0, 2), QStringLiteral("红色"));
+    EXPECT_EQ(list().cell(0, 3), QStringLiteral("蓝色"));
     EXPECT_EQ(list().cell(0, 6), QStringLiteral("无"));
     EXPECT_EQ(list().cell(0, 8), QStringLiteral("使用"));
     EXPECT_EQ(list().cell(0, 10), QStringLiteral("繁体"));
-    // The preview is cleared: song and file are chosen again before playing.
-    EXPECT_EQ(window->loadedRow(), -1);
-    EXPECT_TRUE(window->board().text(QStringLiteral("suiEdit_xuanzhonggeci")).isEmpty());
-    EXPECT_TRUE(window->board().text(QStringLiteral("suiEdit_xuanzhongyinyue")).isEmpty());
-    EXPECT_EQ(window->board().text(QStringLiteral("suiEdit_zongshijian")), QStringLiteral("00:00:00"));
-    window->playCommand();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("没有选择音乐文件！")});
-    window->chooseSong(0);
-    window->playCommand();
-    EXPECT_EQ(messages.value(1), QStringLiteral("没有导入卡拉OK歌词文件！"));
-    EXPECT_FALSE(window->isPlaying());
-    // Loaded again, the line is in traditional characters.
-    window->selectRow(0);
-    window->playCommand();
+    // The song stays chosen and the row is loaded again in its new look:
+    // "播放" plays at once, the line in traditional characters.
+    EXPECT_EQ(window->loadedRow(), 0);
+    EXPECT_EQ(window->board().text(QStringLiteral("suiEdit_xuanzhongyinyue")), QStringLiteral("song"));
+    EXPECT_EQ(window->board().text(QStringLiteral("suiEdit_xuanzhonggeci")), QStringLiteral("a"));
+    EXPECT_EQ(window->board().text(QStringLiteral("Edit_geciyanse")), QStringLiteral("clRed"));
+    QTest::mouseClick(window->button(QStringLiteral("suiButton1")), Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+    EXPECT_TRUE(window->isPlaying());
     playTo(8000);
     EXPECT_EQ(window->preview().overlay()->line('A').base.text, QStringLiteral("結束     "));
 
-    // "取消" keeps the row as it was, but the preview is still cleared.
-    window->stopCommand();
+    // "取消" keeps the row as it was; the playing preview stops, the song and
+    // the row stay.
     const QStringList before = karaoke().row(0);
     QTimer::singleShot(0, window.get(), [this] {
         window->settingsDialog().restoreDefault(0);
@@ -307,7 +328,9 @@ TEST_F(KaraokeWindowTest, SettingsStoreTheLookAndClearThePreview) {
     });
     window->settingsCommand();
     EXPECT_EQ(karaoke().row(0), before);
-    EXPECT_EQ(window->loadedRow(), -1);
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(window->loadedRow(), 0);
+    EXPECT_EQ(window->board().text(QStringLiteral("suiEdit_zongshijian")), QStringLiteral("00:00:10"));
 }
 
 TEST_F(KaraokeWindowTest, DefaultButtonsChooseTheDefaultLook) {

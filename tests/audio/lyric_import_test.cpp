@@ -70,7 +70,7 @@ TEST_F(LyricImportTest, AddsRowsWithTheDefaultLookAndNamesFilesThatCannotBeRead)
                                           "cuti", "wu", "wu", "juzhong", "xiamian"}));
     EXPECT_EQ(lyrics.row(1).mid(0, 3), QStringList({"2", "b", ".LRC"}));
     EXPECT_EQ(main.table(kLyricList).row(0),
-              QStringList({"1", "甜蜜蜜", ".lrc", sweet, "未绑定音乐", "clWhite", "10", "黑体", "[粗体]", "歌词居中",
+              QStringList({"1", "甜蜜蜜", ".lrc", sweet, "未绑定音乐", "白色", "10", "黑体", "[粗体]", "歌词居中",
                            "歌词在下面"}));
     EXPECT_EQ(result.added, 2);
     ASSERT_EQ(result.skipped.size(), 2);

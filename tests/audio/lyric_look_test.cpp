@@ -116,7 +116,7 @@ TEST(LyricLook, EveryCellOfTheRowCounts) {
     EXPECT_TRUE(look.underline);
     EXPECT_EQ(lyricLookCells(look), cells);
     EXPECT_EQ(lyricListLookCells(look),
-              (QStringList{"clRed", "40", "宋体", "[斜体][下划线]", "歌词右边", "歌词在上面"}));
+              (QStringList{"红色", "40", "宋体", "[斜体][下划线]", "歌词右边", "歌词在上面"}));
 
     const LyricLabel label = applyLyricLook(look, QStringLiteral("abc"), {1920, 1080});
     EXPECT_EQ(label.size, 149);
@@ -160,7 +160,7 @@ protected:
 TEST_F(LyricLookDialog, OpensWithTheRowsLookAndConfirmStoresTheChanges) {
     LyricSettingsDialog d(main);
     ASSERT_TRUE(d.load(1));
-    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("Red"));
+    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("红色"));
     EXPECT_EQ(child<QComboBox>(d, "suiFontComboBox_texiao_name")->currentText(), QStringLiteral("宋体"));
     EXPECT_EQ(child<QComboBox>(d, "suiFontSizeComboBox_texiao_name")->currentText(), QStringLiteral("40"));
     EXPECT_FALSE(child<QCheckBox>(d, "suiCheckBox_cuti")->isChecked());
@@ -183,14 +183,14 @@ TEST_F(LyricLookDialog, OpensWithTheRowsLookAndConfirmStoresTheChanges) {
     child<QRadioButton>(d, "RadioButton_zhongjian")->click();
     EXPECT_EQ(d.sampleLabel().rect.left(), 10);
     EXPECT_EQ(d.sampleLabel().rect.top(), (kLookPanelHeight - d.sampleLabel().rect.height()) / 2);
-    child<QComboBox>(d, "suiColorBox_texiao_name")->setCurrentText(QStringLiteral("Yellow"));
+    child<QComboBox>(d, "suiColorBox_texiao_name")->setCurrentText(QStringLiteral("黄色"));
     EXPECT_EQ(d.sampleLabel().colour, QColor(255, 255, 0));
 
     child<QPushButton>(d, "suiButton_queding")->click();
     EXPECT_EQ(main.table(kLyricTable).row(1).mid(kLookColourName),
               (QStringList{"clYellow", "65535", "20", "宋体", "cuti", "xieti", "xiahuaxian", "zuobian", "zhongjian"}));
     EXPECT_EQ(main.table(kLyricList).row(1).mid(5),
-              (QStringList{"clYellow", "20", "宋体", "[粗体][斜体][下划线]", "歌词左边", "歌词在中间"}));
+              (QStringList{"黄色", "20", "宋体", "[粗体][斜体][下划线]", "歌词左边", "歌词在中间"}));
     EXPECT_EQ(main.table(kLyricTable).row(0), lyricRowCells(1, QStringLiteral("/lyrics/a.lrc")));
     EXPECT_EQ(main.table(kLyricList).cell(0, 5), QStringLiteral("?"));
 }
@@ -215,7 +215,7 @@ TEST_F(LyricLookDialog, ColourTheBoxDoesNotListLeavesBoxAndSampleAsTheyWere) {
     LyricSettingsDialog d(main);
     ASSERT_TRUE(d.load(1));
     ASSERT_TRUE(d.load(0));
-    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("Red"));
+    EXPECT_EQ(child<QComboBox>(d, "suiColorBox_texiao_name")->currentText(), QStringLiteral("红色"));
     EXPECT_EQ(d.sampleLabel().colour, QColor(255, 0, 0));
     // Confirming without choosing a colour keeps the row's own colour.
     d.confirm();

@@ -37,7 +37,7 @@ TEST(BatchTextEffect, ParsesTheSettings) {
     EXPECT_TRUE(in.bold && in.underline && !in.italic);
 
     ASSERT_TRUE(batch::parseTextEffect(QStringLiteral("字@00:00@从右下到左上@colour=#123456"), &in, &error));
-    EXPECT_EQ(in.effect, 5);
+    EXPECT_EQ(in.effect, 6);
     EXPECT_EQ(in.colourName, QStringLiteral("#123456"));
     EXPECT_EQ(in.colourNumber, 0x563412);
     EXPECT_EQ(in.font, QStringLiteral("黑体"));
@@ -87,17 +87,17 @@ TEST(BatchTextEffect, BadValuesAreNamedAndAddNothing) {
 TEST(BatchTextEffect, AddsRowsAsTheEditorDoes) {
     Board main(QStringLiteral("TForm1"));
     std::FILE* err = std::tmpfile();
-    ASSERT_EQ(batch::applyTextEffects({QStringLiteral("一@00:02@从左下到右下@italic"),
+    ASSERT_EQ(batch::applyTextEffects({QStringLiteral("一@00:02@从左向右@italic"),
                                        QStringLiteral("二@00:02@congzuoxiangyou@colour=clYellow@size=20")},
                                       main, err),
               0);
     std::fclose(err);
     const Table& t = main.table(effects::kEffectTable);
     ASSERT_EQ(t.count(), 2);
-    EXPECT_EQ(t.row(0), (QStringList{"一", "00:02", "暂无", "tingzhi", "congzuoxiangyou", "0", "256", "从左下到右下",
+    EXPECT_EQ(t.row(0), (QStringList{"一", "00:02", "暂无", "tingzhi", "congzuoxiangyou", "0", "256", "从左向右",
                                      "clWhite", "黑体", "10", "0", "xieti", "0", "16777215"}));
     // The motion code takes the name the editor gives that motion.
-    EXPECT_EQ(t.cell(1, col::kName), QStringLiteral("从左下到右下"));
+    EXPECT_EQ(t.cell(1, col::kName), QStringLiteral("从左向右"));
     EXPECT_EQ(t.cell(1, col::kColourNumber), QStringLiteral("65535"));
 }
 
@@ -230,12 +230,14 @@ TEST(BatchTextEffect, DvdShowsTheCaptionMovingFromItsSecondOn) {
         if (frames[size_t(k)].count > 300) first = k;
     ASSERT_GT(first, 50);
     ASSERT_LT(first, 150);
-    // 3 pixels a frame to the right.
+    // The preview's 3 pixels a tick on the 513 pixels wide panel, scaled to
+    // the 1920 pixels of the frame like the caption's place and size: the
+    // caption crosses the video in the album seconds it crosses the preview.
     const BandChange& a = frames[size_t(first + 10)];
     const BandChange& b = frames[199];
     EXPECT_GT(a.count, 300);
     EXPECT_GT(b.count, 300);
-    EXPECT_NEAR(b.right - a.right, 3 * (199 - first - 10), 12);
+    EXPECT_NEAR(b.right - a.right, 3.0 * 1920 / 513 * (199 - first - 10), 12);
 }
 
 }  // namespace kvm

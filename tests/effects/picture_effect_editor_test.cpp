@@ -163,6 +163,24 @@ TEST_F(PictureEffectEditorTest, PreviewPlaysTheFramesOfEveryRowAndStops) {
     EXPECT_EQ(cells(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi", "tingzhi"}));
 }
 
+// Effects at 00:02 and 00:07: the first has ended (00:06.8) before the
+// second starts, and the run goes on until the second has played too.
+TEST_F(PictureEffectEditorTest, AFullRunWaitsForAnEffectThatStartsAfterTheOthersEnded) {
+    add(0, 7, 0);
+    add(0, 2, 0);
+    editor->button(QStringLiteral("全部预览"))->click();
+    int lateStart = -1;
+    int ticks = 0;
+    while (editor->previewing() && ticks < 1000) {
+        editor->tick();
+        ++ticks;
+        if (QLabel* late = editor->previewImage(0); late && !late->isHidden() && lateStart < 0) lateStart = ticks;
+    }
+    EXPECT_GE(lateStart, 175);  // 00:07
+    // Its 120 frames are played; the tick after the last ends it, and the run.
+    EXPECT_EQ(ticks, lateStart + 120);
+}
+
 TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     add(0, 0, 0);
     add(0, 0, 0);

@@ -60,7 +60,9 @@ TEST_F(TextEffectEditorTest, InputsStartAtTheirDefaultsAndOfferOnlyNamesWithAMot
     EXPECT_EQ(editor.minuteInput()->itemText(7), QStringLiteral("07  分"));
     EXPECT_EQ(editor.secondInput()->itemText(59), QStringLiteral("59  秒"));
     EXPECT_EQ(editor.effectInput()->count(), 7);
-    EXPECT_EQ(editor.colourInput()->currentText(), QStringLiteral("clWhite"));
+    // Colours are offered by their Chinese names; the stored name stays clWhite.
+    EXPECT_EQ(editor.colourInput()->currentText(), QStringLiteral("白色"));
+    EXPECT_EQ(editor.colourInput()->currentData().toString(), QStringLiteral("clWhite"));
     EXPECT_EQ(editor.fontInput()->currentText(), QStringLiteral("黑体"));
     EXPECT_EQ(editor.sizeInput()->count(), 31);
     EXPECT_EQ(editor.sizeInput()->currentText(), QStringLiteral("10"));
@@ -83,7 +85,9 @@ TEST_F(TextEffectEditorTest, AddRefusesAnEmptyTextAndListsEveryRow) {
     editor.underlineInput()->setChecked(true);
     add(QStringLiteral("甲"), 0, 1, 1);
     ASSERT_EQ(editor.visibleList().count(), 1);
-    EXPECT_EQ(editor.visibleList().cell(0, 2), QStringLiteral("从左下到右下"));
+    EXPECT_EQ(editor.visibleList().cell(0, 2), QStringLiteral("从左向右"));
+    EXPECT_EQ(editor.visibleList().cell(0, 3), QStringLiteral("白色"));
+    EXPECT_EQ(editor.effects().cell(0, column::kColourName), QStringLiteral("clWhite"));
     EXPECT_EQ(editor.visibleList().cell(0, 8), QStringLiteral("下划线"));
     EXPECT_EQ(editor.list()->model()->rowCount(), 1);
     QCoreApplication::processEvents();  // the list's model resets on the next turn
@@ -104,7 +108,9 @@ TEST_F(TextEffectEditorTest, SecondOpenKeepsEffectsAndResetsInputsButNotStyles) 
     EXPECT_EQ(editor.minuteInput()->currentIndex(), 0);
     EXPECT_EQ(editor.secondInput()->currentIndex(), 0);
     EXPECT_EQ(editor.effectInput()->currentIndex(), 0);
-    EXPECT_EQ(editor.colourInput()->currentText(), QStringLiteral("clWhite"));
+    // Colours are offered by their Chinese names; the stored name stays clWhite.
+    EXPECT_EQ(editor.colourInput()->currentText(), QStringLiteral("白色"));
+    EXPECT_EQ(editor.colourInput()->currentData().toString(), QStringLiteral("clWhite"));
     EXPECT_EQ(editor.fontInput()->currentText(), QStringLiteral("黑体"));
     EXPECT_EQ(editor.sizeInput()->currentText(), QStringLiteral("10"));
     EXPECT_TRUE(editor.italicInput()->isChecked());
@@ -171,22 +177,41 @@ TEST_F(TextEffectEditorTest, EqualStartTimesMoveTogether) {
     EXPECT_EQ(editor.board().text(QStringLiteral("Edit_chuangjian")), QStringLiteral("wu"));
 }
 
-TEST_F(TextEffectEditorTest, RightToLeftOrNoStartReachedRunsUntilStopped) {
-    add(QStringLiteral("一"), 0, 1, 3);  // from the right: never passes the right edge
-    editor.button(QStringLiteral("全部预览"))->click();
-    for (int i = 0; i < 1500; ++i) editor.tick();
-    EXPECT_TRUE(editor.previewing());
-    EXPECT_LT(editor.previewLabel(0)->x(), -1000);
-    editor.button(QStringLiteral("停止预览"))->click();
-    EXPECT_FALSE(editor.previewing());
-    EXPECT_EQ(editor.effects().cell(0, column::kState), kWaiting);
+// Every motion ends, also those heading left or up, and the run ends once
+// every effect has crossed, also one that starts after an earlier one has
+// gone: a run of effects at 00:02 and 00:07 shows both.
+TEST_F(TextEffectEditorTest, AFullRunEndsAfterEveryEffectHasCrossed) {
+    // 10 pixels a tick: the first has gone well before the second starts.
+    editor.board().setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("10"));
+    for (int effect = 0; effect < kMotionCount; ++effect) {
+        SCOPED_TRACE(effect);
+        editor.button(QStringLiteral("全部删除"))->click();
+        add(QStringLiteral("早"), 0, 2, effect);
+        add(QStringLiteral("晚"), 0, 7, effect);
+        editor.button(QStringLiteral("全部预览"))->click();
+        ASSERT_TRUE(editor.previewing());
+        bool lateShown = false;
+        QString lastClock;
+        for (int i = 0; i < 3000 && editor.previewing(); ++i) {
+            lastClock = editor.board().text(QStringLiteral("Edit_shijian"));
+            editor.tick();
+            if (QLabel* late = editor.previewLabel(1)) lateShown = lateShown || !late->isHidden();
+        }
+        EXPECT_FALSE(editor.previewing());
+        EXPECT_TRUE(lateShown);
+        EXPECT_GE(lastClock, QStringLiteral("00:07"));
+    }
+}
 
-    editor.effects().setCell(0, column::kStart, QStringLiteral("59:59"));
-    editor.effects().setCell(0, column::kMotion, motionCode(Motion::LeftToRight));
+TEST_F(TextEffectEditorTest, AStartNeverReachedRunsUntilStopped) {
+    add(QStringLiteral("一"), 59, 59, 1);
     editor.button(QStringLiteral("全部预览"))->click();
     for (int i = 0; i < 300; ++i) editor.tick();
     EXPECT_TRUE(editor.previewing());
     EXPECT_EQ(editor.board().text(QStringLiteral("Edit_jiance_zhuangtai_qidongleijia")), QStringLiteral("0"));
+    editor.button(QStringLiteral("停止预览"))->click();
+    EXPECT_FALSE(editor.previewing());
+    EXPECT_EQ(editor.effects().cell(0, column::kState), kWaiting);
 }
 
 TEST_F(TextEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
@@ -207,7 +232,7 @@ TEST_F(TextEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
 TEST_F(TextEffectEditorTest, RestartsWhenItLeavesDuringItsStartSecond) {
     editor.board().setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("200"));
     add(QStringLiteral("一"), 0, 1, 1);
-    add(QStringLiteral("二"), 0, 0, 3);  // from the right: keeps the run going
+    add(QStringLiteral("二"), 0, 5, 3);  // starts later: keeps the run going
     editor.button(QStringLiteral("全部预览"))->click();
     tickTo(QStringLiteral("00:01"));
     QLabel* label = editor.previewLabel(0);

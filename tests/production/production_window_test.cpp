@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -111,6 +113,47 @@ TEST_F(MakeCommand, MakesTheAlbumAndStopsWhenAsked) {
     EXPECT_TRUE(part.opened);
     EXPECT_GT(part.frames, 0);
     EXPECT_LT(part.frames, 200);
+}
+
+// While the album is made, the main bar shows the frames made of all the
+// frames, and the second bar is named by what it measures: the template
+// that plays now and how far it has come.
+TEST_F(MakeCommand, TheBarsShowTheFramesMadeAndTheTemplatePlaying) {
+    addPhoto();
+    w->production->finishedHoldMs = -1;
+    w->main->chooseOutput = [&](const QString&, const QString&) { return pf.path(QStringLiteral("bars")); };
+    answerSizeDialog(true);
+    auto* overall = w->production->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* second = w->production->findChild<QProgressBar*>(QStringLiteral("ProgressBar2"));
+    auto* secondName = w->production->findChild<QLabel*>(QStringLiteral("Label_dangqian_moban"));
+    ASSERT_TRUE(overall && second && secondName);
+    int samples = 0, firstValue = -1, lastValue = 0;
+    QStringList templatesSeen;
+    std::function<void()> poll = [&] {
+        if (w->production->statusText().startsWith(QStringLiteral("相册制作完成"))) {
+            EXPECT_EQ(overall->value(), 200);
+            EXPECT_EQ(overall->maximum(), 200);
+            w->production->closeCommand();
+            return;
+        }
+        // All of the bar is the album's 200 frames, nothing else.
+        if (w->production->isVisible() && overall->maximum() > 1) {
+            EXPECT_EQ(overall->maximum(), 200);
+            EXPECT_GE(overall->value(), lastValue);
+            lastValue = overall->value();
+            if (samples++ == 0) firstValue = overall->value();
+        }
+        if (!secondName->text().isEmpty() && !templatesSeen.contains(secondName->text()))
+            templatesSeen << secondName->text();
+        EXPECT_LE(second->value(), second->maximum());
+        QTimer::singleShot(20, w->production.get(), poll);
+    };
+    QTimer::singleShot(0, w->production.get(), poll);
+    w->main->makeCommand(QStringLiteral("AVI"));
+    EXPECT_GT(samples, 0);
+    EXPECT_LT(firstValue, 100);  // it starts from the first frames made, not from half
+    // One slot template, then the ending template.
+    EXPECT_EQ(templatesSeen, (QStringList{"当前模板：1 / 2", "当前模板：2 / 2"}));
 }
 
 TEST_F(MakeCommand, FinishedWindowWaitsForTheUserWhenAskedTo) {

@@ -61,14 +61,15 @@ QRect paintedArea(FrameOverlay& overlay) {
 TEST(TextEffectOverlay, StartsAtItsSecondAndMovesOncePerFrameOnTheScaledPlaces) {
     Board main(QStringLiteral("TForm1"));
     Board production(QStringLiteral("TfrmMain"));
-    production.setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("300"));
+    production.setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("30"));
     addEffect(main, QStringLiteral("II"), QStringLiteral("00:02"), effects::Motion::LeftToRight, 20);
     addEffect(main, QStringLiteral("二"), QStringLiteral("00:02"), effects::Motion::TopToBottom, 20);
+    addEffect(main, QStringLiteral("Qyg"), QStringLiteral("00:02"), effects::Motion::RightToLeft, 40);
     Table& table = main.table(effects::kEffectTable);
     table.setCell(1, col::kState, effects::kMoving);  // left over from an earlier album
     QStringList problems;
     auto overlays = makeTextEffectOverlays(main, production, &problems);
-    ASSERT_EQ(overlays.size(), 2u);
+    ASSERT_EQ(overlays.size(), 3u);
     EXPECT_TRUE(problems.isEmpty());
     EXPECT_EQ(table.cell(1, col::kState), effects::kWaiting);
     for (int frame = 1; frame < 50; ++frame)
@@ -86,17 +87,26 @@ TEST(TextEffectOverlay, StartsAtItsSecondAndMovesOncePerFrameOnTheScaledPlaces) 
     const QRect across2 = paintedArea(*overlays[0]);
     const QRect down2 = paintedArea(*overlays[1]);
     ASSERT_FALSE(across1.isNull() || across2.isNull() || down1.isNull() || down2.isNull());
-    EXPECT_EQ(across2.right() - across1.right(), 300);
+    // The step is scaled like the places: 30 panel pixels are 112 frame
+    // pixels across and down.
+    EXPECT_NEAR(across2.right() - across1.right(), 30 * 1920.0 / 513, 1.0);
     EXPECT_EQ(across2.top(), across1.top());
     // Row 256 of the 289-pixel panel is row 956 of the frame.
     EXPECT_GE(across1.top(), 956);
     EXPECT_LT(across1.top(), 956 + 60);
-    EXPECT_EQ(down2.bottom() - down1.bottom(), 300);
+    EXPECT_NEAR(down2.bottom() - down1.bottom(), 30 * 1080.0 / 289, 1.0);
     // Column 144 of the 513-pixel panel is column 538 of the frame.
     EXPECT_GE(down1.left(), 538);
     EXPECT_LT(down1.left(), 538 + 30);
     // The font is scaled with the frame: 20 points on the panel, 74 here.
     EXPECT_GT(across1.height(), 50);
+    // A large caption on the low row is lifted so that its letters below the
+    // line stay in the frame.
+    for (int frame = 52; frame < 60; ++frame) overlays[2]->step(frame);
+    const QRect large = paintedArea(*overlays[2]);
+    ASSERT_FALSE(large.isNull());
+    EXPECT_GT(large.height(), 100);
+    EXPECT_LT(large.bottom(), FrameRenderer::kHeight - 1);
     // Across the right edge after its second: waiting again. (Within its
     // second it starts over each time it crosses.)
     for (int frame = 52; frame < 120; ++frame) overlays[0]->step(frame);
@@ -118,9 +128,9 @@ TEST(TextEffectOverlay, HandOverPictureHasNoCaptionAndTheNextFrameHasIt) {
     WorkPaths paths{pf.path(), &main};
     test::makeOnePhotoAlbum(pf, main, window, paths);
 
-    // 20 pixels a frame from 00:01 (frame 25): in the middle of the frame
-    // when the template ends at frame 100.
-    production.setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("20"));
+    // 5 panel pixels (19 frame pixels) a frame from 00:01 (frame 25): in the
+    // middle of the frame when the template ends at frame 100.
+    production.setText(QStringLiteral("Edit_wenzizhuangshi_num"), QStringLiteral("5"));
     addEffect(main, QStringLiteral("III"), QStringLiteral("00:01"), effects::Motion::LeftToRight, 40);
     FrameRenderer r(main, production, paths);
     auto overlays = makeTextEffectOverlays(main, production, nullptr);
@@ -142,7 +152,7 @@ TEST(TextEffectOverlay, HandOverPictureHasNoCaptionAndTheNextFrameHasIt) {
     const QRect after = redArea(r.composite());
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(after.isNull());
-    EXPECT_EQ(after.right() - before.right(), 2 * 20);
+    EXPECT_NEAR(after.right() - before.right(), 2 * 5 * 1920.0 / 513, 1.5);
 }
 
 }  // namespace kvm
