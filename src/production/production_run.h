@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "production/conversion_run.h"
+#include "production/disc_image.h"
 #include "drawing/frame_overlay.h"
 #include "production/frame_renderer.h"
 
