@@ -2,6 +2,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "media/binding_windows.h"
 #include "album/media_lists.h"
 #include "album/media_rows.h"
@@ -44,6 +47,9 @@ struct Case {
     int removedRow;
     const char* message;  // the only message expected, or ""
 };
+
+// Test names and failure messages show the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char* const kWord[] = {"xiangpian", "yinyue", "geci"};
 const char* const kAreaButton[] = {"相片区域", "音乐区域", "歌词区域"};
