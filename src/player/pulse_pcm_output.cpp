@@ -48,12 +48,12 @@ public:
     bool openStream(const PcmFormat& format) {
         if (!ready_) return false;
         Lock lock(loop_);
-        pa_sample_spec spec;
-        spec.format = format.floatSamples ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE;
-        spec.rate = uint32_t(format.rate);
-        spec.channels = uint8_t(format.channels);
-        if (!pa_sample_spec_valid(&spec)) return false;
-        stream_ = pa_stream_new(context_, "Kalvimo2017", &spec, nullptr);
+        pa_sample_spec sampleFormat;
+        sampleFormat.format = format.floatSamples ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE;
+        sampleFormat.rate = uint32_t(format.rate);
+        sampleFormat.channels = uint8_t(format.channels);
+        if (!pa_sample_spec_valid(&sampleFormat)) return false;
+        stream_ = pa_stream_new(context_, "Kalvimo2017", &sampleFormat, nullptr);
         if (!stream_) return false;
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
