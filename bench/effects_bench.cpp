@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "bench_paths.h"
 
 using namespace kvm;
 
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     const int photoCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 6;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
     const QString folder =
-        argc > 3 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
+        argc > 3 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() : kvm::bench::builtProgramDir();
     if (!QFileInfo(WorkPaths(folder).path(effects::picture::effectFolder(8))).isDir()) {
         std::fprintf(stderr, "the effect frames are missing from %s\n", qPrintable(folder));
         return 1;

@@ -19,12 +19,13 @@
 #include "sample_pictures.h"
 #include "templates/draw_source.h"
 #include "templates/template_library.h"
+#include "bench_paths.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString programFolder = app.arguments().size() > 1 ? app.arguments().at(1)
-                                                             : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
+                                                             : kvm::bench::builtProgramDir();
     const int count = 50;
     QTemporaryDir photosDir;
     QStringList files;

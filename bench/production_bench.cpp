@@ -19,6 +19,7 @@
 // other's peak: the memory a production needs should not grow with the
 // album's length.
 
+#include "bench_paths.h"
 #include "album/karaoke_rows.h"
 #include "media/lyric_import.h"
 #include "media/music_import.h"
@@ -321,7 +322,7 @@ int main(int argc, char** argv) {
     const int photoCount = !rssOnly && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
     const int folderArg = rssOnly ? 3 : 2;
     const QString folder = argc > folderArg ? QDir(QString::fromLocal8Bit(argv[folderArg])).absolutePath()
-                                            : QStringLiteral(KVM_BENCH_PROGRAM_DIR);
+                                            : kvm::bench::builtProgramDir();
     SingleInstance instance;
     if (!instance.acquire()) {
         std::fprintf(stderr, "Kalvimo2017 is running; close it first.\n");

@@ -18,11 +18,12 @@
 #include <thread>
 
 #include "player/audio_player.h"
+#include "bench_paths.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString song = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                  : QStringLiteral(KVM_BENCH_PROGRAM_DIR "/yinyuegeci/甜蜜蜜.mp3");
+                                  : kvm::bench::builtProgramDir() + QStringLiteral("/yinyuegeci/甜蜜蜜.mp3");
     const int seconds = argc > 2 ? std::max(5, std::atoi(argv[2])) : 20;
     kvm::audio::AudioPlayer player;
     QObject::connect(&player, &kvm::audio::AudioPlayer::problem,

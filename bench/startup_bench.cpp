@@ -18,6 +18,7 @@
 #include "templates/template_description.h"
 #include "templates/slot_list.h"
 #include "templates/template_library.h"
+#include "bench_paths.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ int main(int argc, char** argv) {
 
     // The shipped library: the whole start-up load, and the part of it spent
     // proving that every movie package expands.
-    const kvm::WorkPaths shipped{QStringLiteral(KVM_BENCH_PROGRAM_DIR)};
+    const kvm::WorkPaths shipped{kvm::bench::builtProgramDir()};
     const QStringList movies = kvm::library::findPackages(shipped.path(kvm::library::kMovieFolder));
     if (movies.isEmpty()) {
-        std::printf("no shipped library under %s\n", KVM_BENCH_PROGRAM_DIR);
+        std::printf("no shipped library under %s\n", qPrintable(kvm::bench::builtProgramDir()));
         return 0;
     }
     std::vector<double> loads, checks;

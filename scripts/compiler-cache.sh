@@ -7,3 +7,6 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_NOHASHDIR=1
   KVM_CMAKE_CACHE_ARGS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The generated content (effect frames, pictures, the sample song) is kept
+# the same way, keyed by the generator sources that draw it.
+KVM_CMAKE_CACHE_ARGS+=(-DKVM_CONTENT_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/kalvimo2017-content")

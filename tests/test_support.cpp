@@ -6,6 +6,10 @@
 
 namespace kvm::test {
 
+QString builtProgramDir() { return QStringLiteral(KVM_PROGRAM_DIR); }
+QString builtProgramFile(const QString& relative) { return QDir(builtProgramDir()).filePath(relative); }
+QString installDesktopScriptPath() { return QStringLiteral(KVM_INSTALL_DESKTOP_SCRIPT); }
+
 ProgramFolder::ProgramFolder() { dir_.setAutoRemove(true); }
 
 QString ProgramFolder::path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }

@@ -6,6 +6,14 @@
 
 namespace kvm::test {
 
+// The program folder this build lays out (programs and shipped content), and
+// the desktop install script of the checkout. Only test_support.cpp knows the
+// absolute paths, so that the other test files compile the same in every
+// checkout and the compiler cache can reuse them.
+QString builtProgramDir();
+QString builtProgramFile(const QString& relative);
+QString installDesktopScriptPath();
+
 // A throw-away program folder for one test.
 class ProgramFolder {
 public:

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include "test_support.h"
 
 namespace kvm::test {
 
@@ -22,7 +23,7 @@ inline BatchRun runBatch(const QStringList& args, const QString& runtimeDir = QS
     QProcess p;
     if (!runtimeDir.isEmpty()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), args);
+    p.start(kvm::test::builtProgramFile(QStringLiteral("kalvimo-batch")), args);
     BatchRun r;
     if (!p.waitForFinished(timeoutMs)) return r;
     r.code = p.exitCode();

@@ -87,7 +87,7 @@ TEST_F(BatchTool, RefusesAProgramFolderWithoutTheProgramsContent) {
     for (const QString& folder : {pf.path(QStringLiteral("mistyped")), pf.path(QStringLiteral("in"))}) {
         SCOPED_TRACE(folder.toStdString());
         QProcess p;
-        p.start(QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-batch"), {"--program-folder", folder, "--photos", jpeg});
+        p.start(kvm::test::builtProgramFile(QStringLiteral("kalvimo-batch")), {"--program-folder", folder, "--photos", jpeg});
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 2) << err.toStdString();

@@ -19,12 +19,13 @@ extern "C" {
 
 #include "effects/picture_effect_rows.h"
 #include "templates/layered_package.h"
+#include "test_support.h"
 
 namespace kvm {
 
 namespace {
 
-QString shipped(const QString& relative) { return QDir(QStringLiteral(KVM_PROGRAM_DIR)).filePath(relative); }
+QString shipped(const QString& relative) { return QDir(kvm::test::builtProgramDir()).filePath(relative); }
 
 QByteArray readShipped(const QString& relative) {
     QFile f(shipped(relative));

@@ -69,7 +69,7 @@ TEST(SingleInstance, ProgramStartedTwiceEndsAtOnceWithCodeZero) {
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
-    second.start(QStringLiteral(KVM_PROGRAM_DIR "/Kalvimo2017"), {});
+    second.start(kvm::test::builtProgramFile(QStringLiteral("Kalvimo2017")), {});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
@@ -83,7 +83,7 @@ TEST(SingleInstance, ProgramStartedTwiceEndsAtOnceWithCodeZero) {
     ASSERT_TRUE(relay.listen());
     QProcess third;
     third.setProcessEnvironment(env);
-    third.start(QStringLiteral(KVM_PROGRAM_DIR "/Kalvimo2017"), {});
+    third.start(kvm::test::builtProgramFile(QStringLiteral("Kalvimo2017")), {});
     // This process serves the relay while it waits.
     ASSERT_TRUE(test::waitUntil([&] { return third.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(third.exitCode(), 0);

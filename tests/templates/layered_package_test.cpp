@@ -186,7 +186,7 @@ TEST(LayeredPackage, ALayerAbove256MegabytesIsDamagedEvenWhenItsStreamIsComplete
 }
 
 TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
-    const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
+    const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
     test::ProgramFolder pf;
     const QByteArray content = QByteArray("the unpacked content ").repeated(50);
     pf.write("pkg.rar", package::wrap(content, 3));
@@ -223,7 +223,7 @@ TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
 }
 
 TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
-    const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
+    const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
     test::ProgramFolder pf;
     pf.write("pkg.rar", package::wrap(QByteArray("{\"v\":\"5.7.4\",\"layers\":[]}").repeated(20), 3));
     pf.write("plain.json", QByteArray("{\"v\":\"5.7.4\"}"));
@@ -256,7 +256,7 @@ TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
 }
 
 TEST(PackTool, RoundTripsAtDepth23AndRejectsDamage) {
-    const QString tool = QStringLiteral(KVM_PROGRAM_DIR "/kalvimo-pack");
+    const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
     test::ProgramFolder pf;
     pf.write("in.bin", QByteArray("any file at all \x00\x01\x02", 19).repeated(100));
     QProcess p;

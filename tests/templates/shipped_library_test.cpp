@@ -9,6 +9,7 @@
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 #include "templates/template_library.h"
+#include "test_support.h"
 
 namespace kvm {
 
@@ -26,7 +27,7 @@ bool expandMovie(const QString& package, const QString& into, LottieMovie* movie
 
 // The library the build ships: every description matches its movie.
 TEST(ShippedLibrary, DescriptionsMatchTheirMoviesAndCoverEveryKind) {
-    WorkPaths paths(QStringLiteral(KVM_PROGRAM_DIR));
+    WorkPaths paths(kvm::test::builtProgramDir());
     Board main(QStringLiteral("TForm1"));
     const Report report = load(main, paths);
     ASSERT_TRUE(report.problems.isEmpty()) << reportMessage(report).toStdString();

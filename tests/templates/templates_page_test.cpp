@@ -18,7 +18,7 @@ using namespace library;
 
 // The page the build puts beside the program shows every installed template.
 TEST(TemplatesPage, BuiltPageHasACardAndAStillForEveryTemplate) {
-    const QDir program(QStringLiteral(KVM_PROGRAM_DIR));
+    const QDir program(kvm::test::builtProgramDir());
     const QString pagePath = program.filePath(kDefaultTemplatePage);
     QString html;
     ASSERT_TRUE(readTextFile(pagePath, &html)) << pagePath.toStdString();

@@ -21,9 +21,9 @@ namespace {
 using test::UninstallHome;
 using test::writeFile;
 
-const QString kScript = QStringLiteral(KVM_INSTALL_DESKTOP_SCRIPT);
+const QString kScript = kvm::test::installDesktopScriptPath();
 
-QString builtProgramFolder() { return programFolderFrom(QFileInfo(QStringLiteral(KVM_PROGRAM_DIR)).canonicalFilePath()); }
+QString builtProgramFolder() { return programFolderFrom(QFileInfo(kvm::test::builtProgramDir()).canonicalFilePath()); }
 
 // Runs the install script; returns its exit code (-1 when it did not end).
 int install(const QString& folder, QString* output = nullptr) {

@@ -136,7 +136,7 @@ TEST(UninstallerWindow, EveryWayOutAtEveryMomentEndsWithZero) {
 }
 
 TEST(UninstallerWindow, TheProgramEndsWithZeroOnTheSessionsCloseRequest) {
-    const QString exe = QStringLiteral(KVM_PROGRAM_DIR "/Uninstaller");
+    const QString exe = kvm::test::builtProgramFile(QStringLiteral("Uninstaller"));
     ASSERT_TRUE(QFileInfo(exe).isExecutable());
     UninstallHome home;
     QProcess process;
