@@ -6,7 +6,8 @@ namespace kvm::batch {
 
 QString usage() {
     return QStringLiteral(
-        "usage: kalvimo-batch [--program-folder DIR] [--seed N] --photos FILE... [--music FILE...] [--lrc FILE...]\n"
+        "usage: kalvimo-batch [--program-folder DIR] [--seed N] [--open-album FILE] --photos FILE... [--music FILE...]\n"
+        "                     [--lrc FILE...] [--save-album FILE]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
         "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
@@ -15,6 +16,8 @@ QString usage() {
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] [--disc-image] --out PATH]\n"
         "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
         "  --seed N              seed of the template draws, for repeatable albums\n"
+        "  --open-album FILE     start from this album file (.kvmalbum); --photos then adds to it\n"
+        "  --save-album FILE     save the album the command line made as an album file\n"
         "  --photos FILE...      JPEG photos to import, in album order\n"
         "  --music FILE...       MP3 songs of the album, in order\n"
         "  --print-tables        print the photo table as tab-separated text\n"
@@ -64,7 +67,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
         static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format", "--system",
                                              "--quality", "--size", "--out", "--lyric-type", "--dump-lrc",
                                              "--lookup", "--dump-ksc", "--delete-photos", "--refill", "--crop",
-                                             "--text-effect", "--picture-effect"};
+                                             "--text-effect", "--picture-effect", "--open-album", "--save-album"};
         bool takesValue = false;
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
@@ -144,6 +147,10 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                     return false;
                 }
                 options->refill = value;
+            } else if (a == QLatin1String("--open-album")) {
+                options->openAlbum = value;
+            } else if (a == QLatin1String("--save-album")) {
+                options->saveAlbum = value;
             } else if (a == QLatin1String("--crop")) {
                 options->crops << value;
             } else if (a == QLatin1String("--text-effect")) {
@@ -192,7 +199,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
     }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
     if (dumping) return true;
-    if (options->photos.isEmpty()) {
+    if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {
         *error = QStringLiteral("no photos given");
         return false;
     }

@@ -13,6 +13,8 @@ struct Options {
     QString programFolder;       // empty: the folder of the executable
     std::optional<unsigned> seed;
     QStringList photos;
+    QString openAlbum;  // --open-album FILE: start from this album file
+    QString saveAlbum;  // --save-album FILE: save the album the command line made
     QStringList music;
     QStringList lrc;
     QStringList ksc;

@@ -19,7 +19,11 @@
 #include "media/lyric_import.h"
 #include "media/music_import.h"
 #include "album/karaoke_rows.h"
+#include "album/photo_columns.h"
 #include "batch/batch_effects.h"
+#include "albumfile/album_capture.h"
+#include "albumfile/album_file.h"
+#include "albumfile/album_open.h"
 #include "batch/batch_options.h"
 #include "batch/batch_photo_edits.h"
 #include "batch/diagnostics.h"
@@ -122,6 +126,31 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     return 0;
 }
 
+// --open-album: the album file becomes the album the rest of the command
+// line works on. 0, or the exit code when the file cannot be opened.
+int openAlbumFile(const QString& file, const kvm::albumfile::AlbumBoards& album, const kvm::WorkPaths& paths,
+                  kvm::photos::CropSettings* crop) {
+    kvm::albumfile::AlbumData data;
+    QString error;
+    if (!kvm::albumfile::loadAlbumFile(file, &data, &error)) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(error));
+        return 1;
+    }
+    *crop = kvm::albumfile::savedCropSettings(data, QStringLiteral("TForm17"));
+    const kvm::albumfile::MediaPlaces places = kvm::albumfile::locateMedia(data, file, {});
+    kvm::albumfile::OpenHooks hooks;
+    hooks.pump = [] { QCoreApplication::processEvents(); };
+    const kvm::albumfile::OpenOutcome outcome = kvm::albumfile::openAlbum(data, places, album, paths, hooks);
+    if (!outcome.ok) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(outcome.error));
+        return 1;
+    }
+    for (const QString& gone : outcome.leftOut)
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("找不到文件，已从相册中略去：%1").arg(gone)));
+    for (const QString& problem : outcome.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(problem));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,9 +215,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    kvm::photos::CropSettings crop;
+    const kvm::albumfile::AlbumBoards album{&main, &window, nullptr};
+    if (!options.openAlbum.isEmpty()) {
+        const int opened = openAlbumFile(options.openAlbum, album, paths, &crop);
+        if (opened != 0) return opened;
+    }
     kvm::RandomDraws draws(options.seed ? *options.seed : static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
-    kvm::photos::PhotoImport import(main, window, paths, draws, kvm::photos::CropSettings{});
-    const kvm::photos::ImportResult result = import.run(options.photos);
+    kvm::photos::PhotoImport import(main, window, paths, draws, crop);
+    const kvm::photos::ImportResult result =
+        options.photos.isEmpty() ? kvm::photos::ImportResult{} : import.run(options.photos);
     for (const QString& line : result.skipped) std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(line));
     for (const QString& line : result.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     if (result.added > 0) kvm::photos::copyFirstPhotoToExportFolders(main, paths);
@@ -210,9 +246,17 @@ int main(int argc, char** argv) {
         karaoke.addRow(kvm::audio::kscRowCells(karaoke.count() + 1, file));
     }
 
-    int code = result.added > 0 ? 0 : 1;
+    int code = main.table(kvm::photos::kPhotoTable).count() > 0 ? 0 : 1;
     if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr);
     if (code == 0) code = kvm::batch::applyEffects(options, main, paths, stderr);
+    if (code == 0 && !options.saveAlbum.isEmpty()) {
+        QString error;
+        const QString target = QDir(options.saveAlbum).absolutePath();
+        if (!kvm::albumfile::writeAlbumFile(target, kvm::albumfile::captureAlbum(album, paths, target, true), &error)) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(error));
+            code = 1;
+        }
+    }
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     if (options.keepWorkingFolders)

@@ -48,6 +48,7 @@ void Table::setCell(int rowIndex, int column, const QString& text) {
 }
 
 void Table::changed() {
+    if (revision_) ++*revision_;
     if (onChanged) onChanged();
 }
 
@@ -65,6 +66,7 @@ void Board::setText(const QString& field, const QString& text) {
         return;  // an undefined field already reads as empty
     }
     fields_.insert(field, text);
+    ++revision_;
     auto h = handlers_.constFind(field);
     if (h != handlers_.constEnd() && h.value()) {
         auto handler = h.value();  // copy: the handler may replace itself
@@ -87,8 +89,25 @@ void Board::setNumber(const QString& field, long long value) { setText(field, QS
 
 Table& Board::table(const QString& name) {
     auto& slot = tables_[name];
-    if (!slot) slot = std::make_unique<Table>();
+    if (!slot) {
+        slot = std::make_unique<Table>();
+        slot->revision_ = &revision_;
+    }
     return *slot;
+}
+
+QStringList Board::fieldNames() const { return fields_.keys(); }
+
+QStringList Board::tableNames() const {
+    QStringList names;
+    for (const auto& entry : tables_) names << entry.first;
+    return names;
+}
+
+QStringList Board::lineListNames() const {
+    QStringList names;
+    for (const auto& entry : lines_) names << entry.first;
+    return names;
 }
 
 const Table* Board::findTable(const QString& name) const {

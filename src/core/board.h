@@ -42,8 +42,10 @@ public:
     std::function<void()> onChanged;
 
 private:
+    friend class Board;
     void changed();
     std::vector<QStringList> rows_;
+    unsigned long long* revision_ = nullptr;
 };
 
 // The named text fields, tables and line lists of one window. Fields start at
@@ -73,12 +75,23 @@ public:
     const Table* findTable(const QString& name) const;
     QStringList& lines(const QString& name);
 
+    // What the board holds, for saving it whole.
+    QStringList fieldNames() const;
+    QStringList tableNames() const;
+    QStringList lineListNames() const;
+
+    // Counts every change of a field's text and of a table's rows (not of
+    // line lists), so a window can tell whether the album changed since it
+    // was last saved without being told by each command.
+    unsigned long long revision() const { return revision_; }
+
 private:
     QString windowName_;
     QHash<QString, QString> fields_;
     QHash<QString, std::function<void(const QString&)>> handlers_;
     std::map<QString, std::unique_ptr<Table>> tables_;
     std::map<QString, QStringList> lines_;
+    unsigned long long revision_ = 0;
 };
 
 // Parses a decimal integer the way number fields are read: optional sign,

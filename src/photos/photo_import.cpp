@@ -200,7 +200,14 @@ bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage
 }
 
 bool PhotoImport::makeCrop(int row, QString* error) {
-    const Table& photos = main_.table(kPhotoTable);
+    if (!writeAutomaticCrop(main_, window_.text(matching::kFolderPrefix), paths_, row, crop_, error)) return false;
+    if (pump) pump();
+    return true;
+}
+
+bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const WorkPaths& paths, int row,
+                        const CropSettings& crop, QString* error) {
+    const Table& photos = *main.findTable(kPhotoTable);
     const QString file = photos.cell(row, kPath);
     QByteArray bytes;
     PhotoHeader header;
@@ -209,7 +216,7 @@ bool PhotoImport::makeCrop(int row, QString* error) {
         return false;
     }
     const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
-    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop_);
+    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop);
     const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
     if (decoded.isNull()) {
         *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
@@ -225,15 +232,13 @@ bool PhotoImport::makeCrop(int row, QString* error) {
                                  : decoded.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         p.drawImage(0, 0, drawn);
     }
-    const QString prefix = window_.text(matching::kFolderPrefix);
-    const QString target = prefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
-                           paths_.extension(2);
+    const QString target = folderPrefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
+                           paths.extension(2);
     if (!canvas.save(target, "JPG", 90)) {
         *error = QStringLiteral("裁剪相片“%1”时无法写入文件：%2")
                      .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(target));
         return false;
     }
-    if (pump) pump();
     return true;
 }
 

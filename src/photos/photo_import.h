@@ -56,6 +56,12 @@ private:
 // naming the file that could not be written.
 bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage& thumbnail, QString* error);
 
+// Draws the slot picture of photo row `row` with the automatic crop into
+// its template instance folder (`folderPrefix` + folder number); false with a
+// message naming the photo or the file that could not be written.
+bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const WorkPaths& paths, int row,
+                        const CropSettings& crop, QString* error);
+
 // Rebuilds the visible photo list from the photo table and numbers the
 // photo table 1 ... N.
 void rebuildPhotoList(Board& main);

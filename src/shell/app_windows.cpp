@@ -64,6 +64,7 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
     attachTextEffects(*w);
     attachPictureEffects(*w);
     attachLyricMaker(*w);
+    attachAlbumFile(*w);
     return w;
 }
 

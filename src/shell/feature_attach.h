@@ -14,5 +14,6 @@ void attachKaraoke(AppWindows& windows);        // "卡拉OK设置"
 void attachTextEffects(AppWindows& windows);    // "文字特效"
 void attachPictureEffects(AppWindows& windows); // "画面特效"
 void attachLyricMaker(AppWindows& windows);     // "歌词制作"
+void attachAlbumFile(AppWindows& windows);      // saving and opening albums, autosave and recovery
 
 }  // namespace kvm

@@ -121,7 +121,10 @@ MainWindow::~MainWindow() {
 void MainWindow::setDialogs(MessageBox* messageBox, ExitDialog* exitDialog) {
     messageBox_ = messageBox;
     exitDialog_ = exitDialog;
-    if (exitDialog_) exitDialog_->onConfirmed = [this] { exitTimer_->start(); };
+    if (exitDialog_) {
+        exitDialog_->onConfirmed = [this] { exitTimer_->start(); };
+        exitDialog_->onSave = [this] { return saveAlbum && saveAlbum(); };
+    }
 }
 
 void MainWindow::buildWidgets() {
@@ -253,6 +256,11 @@ void MainWindow::buildWidgets() {
     iconImage_ = new QLabel(this);
     iconImage_->setObjectName(QStringLiteral("Image_ico"));
     iconImage_->hide();
+    albumTitle_ = new QLabel(this);
+    albumTitle_->setObjectName(QStringLiteral("Label_xiangce_mingcheng"));
+    albumTitle_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    albumTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    albumTitle_->setFont(songFont(12));
     refreshSummary();
 }
 
@@ -277,6 +285,8 @@ void MainWindow::placeWidgets() {
 
     for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
         commands_[i]->setGeometry(layout_.commands[i]);
+    albumTitle_->move(layout_.titleMiddle.left() + 150, layout_.titleMiddle.top() + 14);
+    albumTitle_->raise();
     for (panels::MediaArea* a : areas_) a->setGeometry(layout_.mediaArea);
     infoPanels_[0]->setGeometry(layout_.infoPhoto);
     infoPanels_[1]->setGeometry(layout_.infoMusic);
@@ -329,6 +339,7 @@ bool MainWindow::runStartup() {
 
     const QString problems = library::reportMessage(report);
     if (!problems.isEmpty()) reportMessage(problems);
+    if (afterStartup) QTimer::singleShot(0, this, afterStartup);
     return true;
 }
 
@@ -414,10 +425,19 @@ void MainWindow::templatePageCommand() {
 }
 
 void MainWindow::closeCommand() {
-    if (exitDialog_) exitDialog_->ask();
+    if (exitDialog_) exitDialog_->ask(albumUnsaved && albumUnsaved(), albumName ? albumName() : QString());
 }
 
+void MainWindow::setAlbumTitle(const QString& text) {
+    albumTitle_->setText(text);
+    albumTitle_->adjustSize();
+    setWindowTitle(text.isEmpty() ? QStringLiteral("Kalvimo2017") : text + QStringLiteral(" - Kalvimo2017"));
+}
+
+QString MainWindow::albumTitle() const { return albumTitle_->text(); }
+
 void MainWindow::exitCleanup() {
+    if (beforeExit) beforeExit();
     exitTimer_->stop();
     summaryTimer_->stop();
     cleanWorkingTreeAtExit(paths_);
@@ -532,6 +552,11 @@ MainWindow::TitleButton MainWindow::titleButtonAt(const QPoint& pos) const {
 void MainWindow::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPoint pos = e->position().toPoint();
+    // The program's icon at the left of the title strip opens the album menu.
+    if (albumMenu && QRect(0, 0, 44, std::max(44, layout_.titleLeft.height())).contains(pos)) {
+        albumMenu(mapToGlobal(QPoint(4, std::max(44, layout_.titleLeft.height()))));
+        return;
+    }
     pressed_ = titleButtonAt(pos);
     if (pressed_ != kNone) {
         hints_.startFadeOut();

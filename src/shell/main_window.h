@@ -83,6 +83,20 @@ public:
     // How pages and folders are opened; tests replace it (empty: the desktop's handler).
     std::function<bool(const QUrl&)> openUrl;
 
+    // The album file's commands, set by their module: the menu under the
+    // program's icon, whether the album has unsaved changes and its name for
+    // the exit question, the save that "保存" there runs, what runs once the
+    // start-up is done and before the clean-up at exit.
+    std::function<void(const QPoint& globalPos)> albumMenu;
+    std::function<bool()> albumUnsaved;
+    std::function<QString()> albumName;
+    std::function<bool()> saveAlbum;
+    std::function<void()> afterStartup;
+    std::function<void()> beforeExit;
+    // The album's name in the title strip ("*" marks unsaved changes).
+    void setAlbumTitle(const QString& text);
+    QString albumTitle() const;
+
     // Commands of the title buttons.
     void closeCommand();  // asks in the exit dialog
     void applyLayout(LayoutMode mode);
@@ -205,6 +219,7 @@ private:
     QLabel* previewCaption_ = nullptr;
     int previewArea_ = -1;  // the area whose selected item the preview shows
     QLabel* iconImage_ = nullptr;
+    QLabel* albumTitle_ = nullptr;
     std::map<QString, QLabel*> infoLabels_;
     QTimer* summaryTimer_ = nullptr;
     QTimer* exitTimer_ = nullptr;

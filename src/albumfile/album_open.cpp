@@ -1,0 +1,238 @@
+#include "albumfile/album_open.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "albumfile/album_file.h"
+#include "album/karaoke_rows.h"
+#include "album/media_lists.h"
+#include "album/photo_columns.h"
+#include "core/board.h"
+#include "core/working_tree.h"
+#include "core/work_paths.h"
+#include "media/media_deletion.h"
+#include "media/media_tiles.h"
+#include "photos/chosen_crop.h"
+#include "photos/crop_frame.h"
+#include "photos/photo_deletion.h"
+#include "photos/photo_import.h"
+#include "templates/matching.h"
+
+namespace kvm::albumfile {
+
+using namespace kvm::photos;
+
+namespace {
+
+bool inRange(const QString& text, long long low, long long high) {
+    long long v = 0;
+    return parseDecimal(text, &v) && v >= low && v <= high;
+}
+
+const std::vector<QStringList>* rowsOf(const AlbumData& data, const QString& board, const QString& table) {
+    const auto b = data.boards.find(board);
+    if (b == data.boards.end()) return nullptr;
+    const auto t = b->second.tables.find(table);
+    return t == b->second.tables.end() ? nullptr : &t->second;
+}
+
+// Slot pictures of photos that are gone are drawn black, so the template
+// instance they share with other photos still plays.
+void drawBlankSlot(const Table& photos, int row, const WorkPaths& paths) {
+    const QSize slot(std::max(1, photos.cell(row, kSlotWidth).toInt()), std::max(1, photos.cell(row, kSlotHeight).toInt()));
+    QImage blank(slot.boundedTo(QSize(4096, 4096)), QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    blank.save(photos::slotPicturePath(photos, row, paths), "JPG", 90);
+}
+
+}  // namespace
+
+QString absurdValues(const AlbumData& data) {
+    for (const auto& [board, state] : data.boards) {
+        const auto counter = state.fields.find(matching::kCounter);
+        if (counter != state.fields.end() && !counter->second.isEmpty() && !inRange(counter->second, 0, 1000000))
+            return QStringLiteral("模板计数“%1”不是有效的数目").arg(counter->second.left(40));
+        const auto photos = state.tables.find(kPhotoTable);
+        if (photos == state.tables.end()) continue;
+        for (size_t r = 0; r < photos->second.size(); ++r) {
+            const QStringList& row = photos->second[r];
+            auto cell = [&](int c) { return c < row.size() ? row[c] : QString(); };
+            const QString which = QStringLiteral("第 %1 张相片").arg(r + 1);
+            if (row.size() > 64) return which + QStringLiteral("的数据列过多");
+            if (!inRange(cell(kWidth), 1, 65535) || !inRange(cell(kHeight), 1, 65535))
+                return which + QStringLiteral("的大小“%1 × %2”不合理").arg(cell(kWidth).left(20), cell(kHeight).left(20));
+            if (!inRange(cell(kFolder), 1, 1000000)) return which + QStringLiteral("的模板编号不合理");
+            if (!cell(kSlotWidth).isEmpty() && !inRange(cell(kSlotWidth), 0, 16384)) return which + QStringLiteral("的相框大小不合理");
+            if (!cell(kSlotHeight).isEmpty() && !inRange(cell(kSlotHeight), 0, 16384)) return which + QStringLiteral("的相框大小不合理");
+            const QString slotPicture = cell(kSlotPicture);
+            if (slotPicture.contains(QLatin1Char('/')) || slotPicture.contains(QLatin1Char('\\')) || slotPicture.contains(QLatin1String("..")))
+                return which + QStringLiteral("的相框名称不合理");
+            if (!cell(kChosenCrop).isEmpty()) {
+                const auto frame = photos::parseFrameText(cell(kChosenCrop));
+                const QRect photo(0, 0, cell(kWidth).toInt(), cell(kHeight).toInt());
+                if (!frame || frame->isEmpty() || !photo.contains(*frame))
+                    return which + QStringLiteral("的剪裁区域“%1”不在相片之内").arg(cell(kChosenCrop).left(40));
+            }
+        }
+    }
+    return {};
+}
+
+bool loadAlbumFile(const QString& path, AlbumData* data, QString* error) {
+    AlbumData read;
+    if (!readAlbumFile(path, &read, error)) return false;
+    const QString absurd = absurdValues(read);
+    if (!absurd.isEmpty()) {
+        *error = QStringLiteral("相册文件“%1”已损坏：%2。")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), absurd);
+        return false;
+    }
+    *data = std::move(read);
+    return true;
+}
+
+photos::CropSettings savedCropSettings(const AlbumData& data, const QString& otherSettingsBoard) {
+    photos::CropSettings settings;
+    const auto board = data.boards.find(otherSettingsBoard);
+    if (board == data.boards.end()) return settings;
+    const auto& fields = board->second.fields;
+    const auto landscape = fields.find(photos::kLandscapeFullScreenField);
+    const auto portrait = fields.find(photos::kPortraitZoomedField);
+    if (landscape != fields.end()) settings.landscapeFullScreen = landscape->second != QLatin1String("False");
+    if (portrait != fields.end()) settings.portraitZoomed = portrait->second != QLatin1String("False");
+    return settings;
+}
+
+OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const AlbumBoards& boards,
+                      const WorkPaths& paths, const OpenHooks& hooks) {
+    OpenOutcome outcome;
+    auto pump = [&] {
+        if (hooks.pump) hooks.pump();
+    };
+    const QStringList failed = cleanWorkingTreeAtStart(paths, hooks.pump);
+    if (!failed.isEmpty()) {
+        outcome.error = QStringLiteral("无法清空工作文件夹：%1").arg(QDir::toNativeSeparators(failed.first()));
+        return outcome;
+    }
+    applyAlbum(data, boards, paths, places);
+    Board& main = *boards.main;
+    const std::set<QString> missing(places.missing.begin(), places.missing.end());
+
+    // The tiles come back as they were saved, so the areas show at once.
+    std::set<QString> tilesWritten;
+    for (const auto& [relative, bytes] : data.tiles) {
+        const QString file = paths.path(relative);
+        QDir().mkpath(QFileInfo(file).path());
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) tilesWritten.insert(relative);
+    }
+
+    Table& photosTable = main.table(kPhotoTable);
+    Table& music = main.table(audio::kMusicTable);
+    Table& lyrics = main.table(audio::kLyricTable);
+    const int steps = photosTable.count() + music.count() + lyrics.count() + 1;
+    int step = 0;
+    auto advance = [&] {
+        ++step;
+        if (hooks.progress) hooks.progress(std::min(step, steps), steps);
+        pump();
+    };
+    if (hooks.progress) hooks.progress(0, steps);
+
+    // Template instances are expanded again from the library, in the rows'
+    // own order and with their own template: no new draw.
+    if (photosTable.count() > 0 && boards.importWindow) {
+        for (int r = 0; r < photosTable.count(); ++r) photosTable.setCell(r, kTileState, kNotDone);
+        boards.importWindow->setText(matching::kFirstImport, QStringLiteral("kai"));
+        std::set<QString> absentTemplates;
+        for (int r = 0; r < photosTable.count(); ++r)
+            if (!QFileInfo(photosTable.cell(r, kMoviePackage)).isFile())
+                absentTemplates.insert(QFileInfo(photosTable.cell(r, kMoviePackage)).fileName());
+        if (!absentTemplates.empty()) {
+            QStringList names(absentTemplates.begin(), absentTemplates.end());
+            outcome.error = QStringLiteral("相册用到的模板不在本软件的模板库中：%1").arg(names.join(QStringLiteral("，")));
+            return outcome;
+        }
+        outcome.problems << matching::prepareTemplateFolders(main, *boards.importWindow, paths, hooks.pump);
+    }
+    advance();
+
+    const photos::CropSettings crop = savedCropSettings(data, boards.otherSettings ? boards.otherSettings->windowName()
+                                                                                   : QStringLiteral("TForm17"));
+    const QString prefix = boards.importWindow ? boards.importWindow->text(matching::kFolderPrefix) : QString();
+    std::vector<int> goneRows;
+    for (int r = 0; r < photosTable.count(); ++r) {
+        QString error;
+        bool drawn = false;
+        if (missing.count(photosTable.cell(r, kPath))) {
+            drawBlankSlot(photosTable, r, paths);
+            goneRows.push_back(r);
+        } else if (const auto frame = photos::chosenFrame(photosTable, r, crop)) {
+            drawn = photos::applyChosenCrop(main, paths, r, *frame, crop, &error);
+        } else {
+            drawn = photos::writeAutomaticCrop(main, prefix, paths, r, crop, &error);
+        }
+        if (!drawn && !error.isEmpty()) {
+            outcome.problems << error;
+            drawBlankSlot(photosTable, r, paths);
+            goneRows.push_back(r);
+        }
+        photosTable.setCell(r, kTileState, kDone);
+        photosTable.setCell(r, kCropState, kDone);
+        advance();
+    }
+    photos::rebuildPhotoList(main);
+
+    // Songs and lyrics whose tiles were not in the file get them drawn.
+    for (auto [table, kind, nameColumn] :
+         {std::tuple{&music, audio::TileKind::Music, static_cast<int>(audio::kMusicName)},
+          std::tuple{&lyrics, audio::TileKind::Lyric, static_cast<int>(audio::kLyricName)}}) {
+        std::unique_ptr<audio::MediaTileMaker> maker;
+        for (int r = 0; r < table->count(); ++r) {
+            const QString base = audio::tileBaseName(kind, r + 1);
+            const bool stored = std::any_of(tilesWritten.begin(), tilesWritten.end(),
+                                            [&](const QString& t) { return t.startsWith(base + QLatin1Char('.')) || t == base; });
+            if (!stored) {
+                if (!maker) maker = std::make_unique<audio::MediaTileMaker>(paths, kind);
+                maker->compose(r + 1, table->cell(r, nameColumn));
+            }
+            advance();
+        }
+    }
+
+    // What was not found goes as the user's own deletion would take it.
+    QString problem;
+    for (int r = music.count() - 1; r >= 0; --r)
+        if (missing.count(music.cell(r, 3)) && !audio::deleteSong(main, paths, r, &problem)) outcome.problems << problem;
+    for (int r = lyrics.count() - 1; r >= 0; --r)
+        if (missing.count(lyrics.cell(r, 3)) && !audio::deleteLyric(main, paths, r, &problem)) outcome.problems << problem;
+    Table& karaoke = main.table(audio::kKaraokeTable);
+    for (int r = karaoke.count() - 1; r >= 0; --r)
+        if (missing.count(karaoke.cell(r, audio::kKscPath))) karaoke.deleteRow(r);
+    for (auto it = goneRows.rbegin(); it != goneRows.rend(); ++it) {
+        const int r = *it;
+        if (photos::deletionNeed(main, r) == photos::DeletionNeed::RemovesInstance) {
+            if (!photos::deletePhotos(main, paths, {r}, &problem)) outcome.problems << problem;
+        } else {
+            const std::vector<int> candidates = photos::refillCandidates(main, r);
+            const auto usable = std::find_if(candidates.begin(), candidates.end(), [&](int c) {
+                return std::find(goneRows.begin(), goneRows.end(), c) == goneRows.end();
+            });
+            if (usable == candidates.end() || !photos::refillFromAlbumPhoto(main, paths, r, *usable, &problem))
+                outcome.problems << QStringLiteral("相片“%1”找不到了，它在模板中的位置显示为黑色。")
+                                        .arg(QFileInfo(photosTable.cell(r, kPath)).fileName());
+        }
+    }
+    for (const QString& file : places.missing) outcome.leftOut << QDir::toNativeSeparators(file);
+    photos::rebuildPhotoList(main);
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace kvm::albumfile
