@@ -68,11 +68,11 @@ AlbumFileCommands::AlbumFileCommands(MainWindow* main, albumfile::AlbumBoards bo
     };
     menu_->setToolTipsVisible(true);
     addItem(QStringLiteral("新建相册"), QStringLiteral("清空当前相册，开始一个新相册"), [this] { newAlbum(); });
-    addItem(QStringLiteral("打开相册…"), QStringLiteral("打开保存过的相册文件 (Ctrl+O)"), [this] { openAlbumCommand(); });
+    addItem(QStringLiteral("打开相册…\tCtrl+O"), QStringLiteral("打开保存过的相册文件 (Ctrl+O)"), [this] { openAlbumCommand(); });
     recentMenu_ = menu_->addMenu(QStringLiteral("最近的相册"));
     menu_->addSeparator();
-    addItem(QStringLiteral("保存相册"), QStringLiteral("把相册保存到相册文件 (Ctrl+S)"), [this] { save(); });
-    addItem(QStringLiteral("相册另存为…"), QStringLiteral("把相册保存到另一个相册文件 (Ctrl+Shift+S)"), [this] { saveAs(); });
+    addItem(QStringLiteral("保存相册\tCtrl+S"), QStringLiteral("把相册保存到相册文件 (Ctrl+S)"), [this] { save(); });
+    addItem(QStringLiteral("相册另存为…\tCtrl+Shift+S"), QStringLiteral("把相册保存到另一个相册文件 (Ctrl+Shift+S)"), [this] { saveAs(); });
     addItem(QStringLiteral("收集相册文件…"), QStringLiteral("把相册文件和它用到的相片、音乐、歌词复制到一个文件夹"),
             [this] { collect(); });
     connect(menu_, &QMenu::aboutToShow, this, &AlbumFileCommands::rebuildRecentMenu);
@@ -93,7 +93,7 @@ AlbumFileCommands::AlbumFileCommands(MainWindow* main, albumfile::AlbumBoards bo
     main_->saveAlbum = [this] { return save(); };
     main_->afterStartup = [this] {
         markSaved();
-        offerRecovery();
+        QTimer::singleShot(0, this, &AlbumFileCommands::offerRecovery);
     };
     main_->beforeExit = [this] { exitCleanly(); };
 

@@ -285,7 +285,8 @@ void MainWindow::placeWidgets() {
 
     for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
         commands_[i]->setGeometry(layout_.commands[i]);
-    albumTitle_->move(layout_.titleMiddle.left() + 150, layout_.titleMiddle.top() + 14);
+    // After the version text, on the same line.
+    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
     albumTitle_->raise();
     for (panels::MediaArea* a : areas_) a->setGeometry(layout_.mediaArea);
     infoPanels_[0]->setGeometry(layout_.infoPhoto);
@@ -326,6 +327,7 @@ bool MainWindow::runStartup() {
                                                                       ? QStringLiteral("1.0")
                                                                       : QCoreApplication::applicationVersion()));
     versionLabel_->adjustSize();
+    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
     versionLabel_->show();
     QPixmap icon(32, 32);
     icon.fill(Qt::transparent);
@@ -339,7 +341,7 @@ bool MainWindow::runStartup() {
 
     const QString problems = library::reportMessage(report);
     if (!problems.isEmpty()) reportMessage(problems);
-    if (afterStartup) QTimer::singleShot(0, this, afterStartup);
+    if (afterStartup) afterStartup();
     return true;
 }
 
@@ -431,6 +433,7 @@ void MainWindow::closeCommand() {
 void MainWindow::setAlbumTitle(const QString& text) {
     albumTitle_->setText(text);
     albumTitle_->adjustSize();
+    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
     setWindowTitle(text.isEmpty() ? QStringLiteral("Kalvimo2017") : text + QStringLiteral(" - Kalvimo2017"));
 }
 

@@ -85,8 +85,9 @@ public:
 
     // The album file's commands, set by their module: the menu under the
     // program's icon, whether the album has unsaved changes and its name for
-    // the exit question, the save that "保存" there runs, what runs once the
-    // start-up is done and before the clean-up at exit.
+    // the exit question, the save that "保存" there runs, what runs at the
+    // end of the start-up (inside the first show: it must not block) and
+    // before the clean-up at exit.
     std::function<void(const QPoint& globalPos)> albumMenu;
     std::function<bool()> albumUnsaved;
     std::function<QString()> albumName;

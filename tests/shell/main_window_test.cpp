@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, StartUpFillsTheLibraryLaysOutAndCleans) {
     start();
     ASSERT_TRUE(startedOk);
     MainWindow& w = *windows->main;
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Kalvimo2017"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("未命名相册 - Kalvimo2017"));
     EXPECT_EQ(w.board().table(library::kLandscapeTable).count(), 1);
     EXPECT_TRUE(pf.exists(QStringLiteral("smxcwjj/tp_wj/tp_slt_1")));
     EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj/tp_wjj")));
