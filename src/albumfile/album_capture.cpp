@@ -85,6 +85,16 @@ bool isProgramList(const QString& name) {
 
 bool isWindowField(const QString& name) { return !mainAlbumFields().contains(name); }
 
+QString albumSettingsText(const AlbumBoards& boards) {
+    QStringList values;
+    const std::pair<const Board*, const QStringList*> parts[] = {
+        {boards.main, &mainAlbumFields()}, {boards.importWindow, &importWindowFields()}, {boards.otherSettings, &otherSettingsFields()}};
+    for (const auto& [board, names] : parts)
+        if (board)
+            for (const QString& name : *names) values << board->text(name);
+    return values.join(QChar(0x1f));
+}
+
 AlbumData captureAlbum(const AlbumBoards& boards, const WorkPaths& paths, const QString& albumPath, bool withTiles) {
     AlbumData data;
     const QString program = paths.folder();

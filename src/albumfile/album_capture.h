@@ -28,6 +28,10 @@ bool isProgramTable(const QString& name);
 bool isProgramList(const QString& name);
 bool isWindowField(const QString& name);
 
+// The album's settings as one text (the fields the file keeps), so a
+// change of any of them can be seen by comparing two texts.
+QString albumSettingsText(const AlbumBoards& boards);
+
 // Cells naming a file in the program folder keep it under this mark, so an
 // album opens in a program folder elsewhere.
 inline const QString kProgramFolderMark = QStringLiteral("kvm-program:");

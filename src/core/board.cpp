@@ -66,7 +66,6 @@ void Board::setText(const QString& field, const QString& text) {
         return;  // an undefined field already reads as empty
     }
     fields_.insert(field, text);
-    ++revision_;
     auto h = handlers_.constFind(field);
     if (h != handlers_.constEnd() && h.value()) {
         auto handler = h.value();  // copy: the handler may replace itself

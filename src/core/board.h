@@ -80,10 +80,11 @@ public:
     QStringList tableNames() const;
     QStringList lineListNames() const;
 
-    // Counts every change of a field's text and of a table's rows (not of
-    // line lists), so a window can tell whether the album changed since it
-    // was last saved without being told by each command.
-    unsigned long long revision() const { return revision_; }
+    // Counts every change of a table's rows (not of fields, which also hold
+    // the window's own state such as the hovered tile, nor of line lists),
+    // so a window can tell whether the album changed since it was saved
+    // without being told by each command.
+    unsigned long long tablesRevision() const { return revision_; }
 
 private:
     QString windowName_;

@@ -110,10 +110,8 @@ AlbumFileCommands::AlbumFileCommands(MainWindow* main, albumfile::AlbumBoards bo
 }
 
 unsigned long long AlbumFileCommands::revision() const {
-    unsigned long long r = boards_.main->revision();
-    if (boards_.importWindow) r += boards_.importWindow->revision();
-    if (boards_.otherSettings) r += boards_.otherSettings->revision();
-    return r;
+    // The import window's counters change only with the photo table.
+    return boards_.main->tablesRevision() + qHash(albumfile::albumSettingsText(boards_));
 }
 
 bool AlbumFileCommands::unsaved() const { return forcedUnsaved_ || revision() != savedRevision_; }
