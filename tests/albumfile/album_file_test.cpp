@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include "albumfile/album_capture.h"
+#include "albumfile/album_collect.h"
 #include "albumfile/album_file.h"
 #include "albumfile/album_open.h"
 #include "album/photo_columns.h"
@@ -212,6 +214,41 @@ TEST(AlbumFile, MovedMediaAreFoundBesideTheAlbumOrInAFolderTheUserNames) {
     places = albumfile::locateMedia(data, movedFile, {pf.path(QStringLiteral("elsewhere"))});
     EXPECT_TRUE(places.missing.isEmpty());
     EXPECT_EQ(places.found.at(photo), pf.path(QStringLiteral("elsewhere/a.jpg")));
+}
+
+TEST(AlbumFile, ACollectedFolderMovesWholeToAnotherPlace) {
+    test::ProgramFolder pf;
+    // Two photos of one name from different folders, and a song.
+    const QString a = pf.path(QStringLiteral("one/a.jpg")), b = pf.path(QStringLiteral("two/a.jpg"));
+    const QString song = pf.path(QStringLiteral("music/s.mp3"));
+    for (const QString& f : {a, b, song}) test::writeFile(f, f.toUtf8());
+    AlbumData data = sampleAlbum(a);
+    QStringList second = data.boards[QStringLiteral("TForm1")].tables[photos::kPhotoTable][0];
+    second[photos::kPath] = b;
+    data.boards[QStringLiteral("TForm1")].tables[photos::kPhotoTable].push_back(second);
+    data.boards[QStringLiteral("TForm1")].tables[QStringLiteral("ListView_daoru_yinyue")] = {{"1", "s", ".mp3", song}};
+    QString error;
+    const QString written = albumfile::collectAlbum(data, pf.path(QStringLiteral("out")), QStringLiteral("假期"), &error);
+    ASSERT_FALSE(written.isEmpty()) << error.toStdString();
+    QDir().rename(pf.path(QStringLiteral("out")), pf.path(QStringLiteral("moved")));
+    QFile::remove(a);
+    QFile::remove(b);
+    QFile::remove(song);
+    const QString file = pf.path(QStringLiteral("moved/假期.kvmalbum"));
+    AlbumData back;
+    ASSERT_TRUE(albumfile::loadAlbumFile(file, &back, &error)) << error.toStdString();
+    EXPECT_TRUE(back.collected);
+    const albumfile::MediaPlaces places = albumfile::locateMedia(back, file, {});
+    EXPECT_TRUE(places.missing.isEmpty()) << places.missing.join(' ').toStdString();
+    ASSERT_EQ(places.found.size(), 3u);
+    QSet<QByteArray> contents;
+    for (const auto& [saved, now] : places.found) {
+        EXPECT_TRUE(now.startsWith(pf.path(QStringLiteral("moved/")))) << now.toStdString();
+        QFile f(now);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        contents.insert(f.readAll());
+    }
+    EXPECT_EQ(contents, (QSet<QByteArray>{a.toUtf8(), b.toUtf8(), song.toUtf8()}));
 }
 
 }  // namespace kvm
