@@ -171,6 +171,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kalvimo-batch: Kalvimo2017 is running; close it first.\n");
         return 3;
     }
+    // Two runs with different runtime folders still share this folder's working folders.
+    kvm::SingleInstance folderInstance(kvm::SingleInstance::programFolderLockPath(folder));
+    if (!folderInstance.acquire()) {
+        if (folderInstance.problem() == kvm::SingleInstance::Problem::CannotWrite) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(folderInstance.cannotWriteMessage()));
+            return 1;
+        }
+        std::fprintf(stderr, "kalvimo-batch: Kalvimo2017 is running; close it first.\n");
+        return 3;
+    }
     kvm::mapChineseFontFaces();
 
     kvm::Board main(QStringLiteral("TForm1"));

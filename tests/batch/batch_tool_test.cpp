@@ -82,6 +82,18 @@ TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
 }
 
+TEST_F(BatchTool, TheProgramFolderIsLockedWhateverTheRuntimeFolder) {
+    // Another run on this program folder, started with a runtime folder of its own.
+    SingleInstance other(SingleInstance::programFolderLockPath(pf.path()));
+    ASSERT_TRUE(other.acquire());
+    const QString jpeg = photo("one.jpg", {800, 600});
+    const Run held = batch({"--photos", jpeg});
+    EXPECT_EQ(held.code, 3) << held.err.toStdString();
+    other.release();
+    const Run free = batch({"--photos", jpeg});
+    EXPECT_EQ(free.code, 0) << free.err.toStdString();
+}
+
 TEST_F(BatchTool, RefusesAProgramFolderWithoutTheProgramsContent) {
     const QString jpeg = photo("one.jpg", {800, 600});
     for (const QString& folder : {pf.path(QStringLiteral("mistyped")), pf.path(QStringLiteral("in"))}) {
