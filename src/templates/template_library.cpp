@@ -9,6 +9,7 @@
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
 #include "core/work_paths.h"
+#include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 
@@ -105,6 +106,7 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
     const QString scratch = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.rar"));
     QStringList foreign;
     QStringList damagedMovies;
+    QStringList unfit;
     for (int k = 0; k < descriptions.size(); ++k) {
         QString error;
         if (!package::expandFile(descriptions[k], scratch, ini, package::kTemplateDepth, &error)) {
@@ -122,6 +124,21 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             foreign << QFileInfo(descriptions[k]).fileName();
             continue;
         }
+        const QString s = QStringLiteral("1");
+        TemplateDescription d;
+        d.type = desc.value(s, QStringLiteral("mblx"));
+        d.category = desc.value(s, QStringLiteral("mbfl"));
+        d.slotCount = desc.value(s, QStringLiteral("xpsl"));
+        d.widths = desc.value(s, QStringLiteral("xpkd"));
+        d.heights = desc.value(s, QStringLiteral("xpgd"));
+        d.orientations = desc.value(s, QStringLiteral("szhz"));
+        d.pictureNames = desc.value(s, QStringLiteral("xpjpgmc"));
+        d.frameCount = desc.value(s, QStringLiteral("mbdx"));
+        const QString problem = descriptionProblem(d);
+        if (!problem.isEmpty()) {
+            unfit << QStringLiteral("%1：%2").arg(QFileInfo(descriptions[k]).fileName(), problem);
+            continue;
+        }
         const QString movie = k < movies.size() ? movies[k] : QString();
         QString movieError;
         if (!movieExpands(movie, &movieError)) {
@@ -131,15 +148,13 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             qWarning().noquote() << movie << movieError;
             continue;
         }
-        const QString s = QStringLiteral("1");
-        table.addRow({desc.value(s, QStringLiteral("mblx")), desc.value(s, QStringLiteral("mbfl")),
-                      desc.value(s, QStringLiteral("xpsl")), desc.value(s, QStringLiteral("xpkd")),
-                      desc.value(s, QStringLiteral("xpgd")), desc.value(s, QStringLiteral("szhz")),
-                      desc.value(s, QStringLiteral("xpjpgmc")), movie,
-                      QString(), QString::number(k), desc.value(s, QStringLiteral("mbdx"))});
+        table.addRow({d.type, d.category, QString::number(d.slotCount.trimmed().toInt()), d.widths, d.heights, d.orientations, d.pictureNames,
+                      movie, QString(), QString::number(k), QString::number(d.frameCount.trimmed().toInt())});
     }
     if (!foreign.isEmpty())
         report->problems << QStringLiteral("以下模板说明不属于本软件，已跳过：%1").arg(foreign.join(QStringLiteral("，")));
+    if (!unfit.isEmpty())
+        report->problems << QStringLiteral("以下模板说明的数值不合理，已跳过：%1").arg(unfit.join(QStringLiteral("；")));
     if (!damagedMovies.isEmpty())
         report->problems << QStringLiteral("以下模板文件已损坏，已跳过：%1").arg(damagedMovies.join(QStringLiteral("，")));
 }

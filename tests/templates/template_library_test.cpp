@@ -3,6 +3,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
+#include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 #include "templates/template_description.h"
@@ -23,7 +24,7 @@ protected:
         TemplateDescription d;
         d.type = type;
         d.category = QStringLiteral("c");
-        d.slotCount = QString::number(slotItems(szhz).size());
+        d.slotCount = QString::number(std::max<qsizetype>(1, slotItems(szhz).size()));
         d.widths = QStringLiteral("|0|");
         d.heights = QStringLiteral("|0|");
         d.orientations = szhz;
@@ -136,6 +137,51 @@ TEST_F(TemplateLibrary, ForeignDescriptionIsSkippedAndReportedOnce) {
     EXPECT_EQ(tt.cell(1, kColType), QStringLiteral("C"));
     EXPECT_TRUE(tt.cell(1, kColMoviePath).endsWith(QStringLiteral("c.rar")));  // pairing stays by position
     EXPECT_EQ(tt.cell(1, kColNumber), QStringLiteral("2"));
+}
+
+// Descriptions come with packages installed later: values the player or
+// the import cannot carry leave that template out, by name, at start.
+TEST_F(TemplateLibrary, DescriptionsWithAbsurdValuesAreLeftOutByName) {
+    struct Case {
+        const char* name;
+        QString TemplateDescription::*field;
+        const char* value;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"frames_huge", &TemplateDescription::frameCount, "99999999", false},
+        {"frames_negative", &TemplateDescription::frameCount, "-5", false},
+        {"frames_zero", &TemplateDescription::frameCount, "0", false},
+        {"frames_text", &TemplateDescription::frameCount, "abc", false},
+        {"frames_most", &TemplateDescription::frameCount, "15000", true},
+        {"slots_zero", &TemplateDescription::slotCount, "0", false},
+        {"slots_negative", &TemplateDescription::slotCount, "-1", false},
+        {"slots_many", &TemplateDescription::slotCount, "1000", false},
+        {"slots_text", &TemplateDescription::slotCount, "abc", false},
+        {"width_huge", &TemplateDescription::widths, "|30000|", false},
+        {"height_huge", &TemplateDescription::heights, "|30000|", false},
+        {"height_negative", &TemplateDescription::heights, "|-4|", false},
+        {"width_most", &TemplateDescription::widths, "|7680|", true},
+    };
+    for (const Case& c : cases) {
+        TemplateDescription d = describe(QStringLiteral("|heng|"), QString::fromLatin1(c.name));
+        d.*(c.field) = QString::fromLatin1(c.value);
+        if (c.field == &TemplateDescription::widths) d.heights = QStringLiteral("|1080|");
+        if (c.field == &TemplateDescription::heights) d.widths = QStringLiteral("|1920|");
+        addDescription(QString::fromLatin1(c.name) + QStringLiteral(".rar"), d);
+        addMovie(QString::fromLatin1(c.name) + QStringLiteral(".rar"));
+    }
+    const Report r = load(main, paths);
+    const QString said = reportMessage(r);
+    QStringList kept;
+    for (int row = 0; row < t(kTemplateTable).count(); ++row) kept << t(kTemplateTable).cell(row, kColType);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kept.contains(QString::fromLatin1(c.name)), c.fit);
+        EXPECT_EQ(said.contains(QString::fromLatin1(c.name) + QStringLiteral(".rar")), !c.fit) << said.toStdString();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("mbdx=99999999"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xpsl=abc"))) << said.toStdString();
 }
 
 TEST_F(TemplateLibrary, DamagedPackageKeepsEarlierTemplatesAndSkipsTheRest) {
