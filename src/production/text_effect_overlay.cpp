@@ -61,20 +61,11 @@ public:
                                numberIn(effects.cell(row, col::kY), 0) * space_.scale.y());
         space_.step = step;
         ascent_ = QFontMetrics(font_).ascent();
-        if (text.isEmpty() || size_.isEmpty()) return;
-        if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
-            ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-            ink_.fill(Qt::transparent);
-            QPainter p(&ink_);
-            drawText(p, QPoint(0, 0), text);
-        } else {
-            glyphs_.emplace(text);
-            glyphs_->setTextFormat(Qt::PlainText);
-            glyphs_->prepare(QTransform(), font_);
-        }
+        text_ = text;
     }
 
     void paint(QPainter& painter) override {
+        if (ink_.isNull() && !glyphs_ && started()) makeInk();
         const QPoint at = at_.toPoint();
         if (!ink_.isNull()) {
             painter.drawImage(at, ink_);
@@ -92,6 +83,9 @@ public:
         Table& effects = main_.table(effects::kEffectTable);
         const effects::EffectStep s = effects::stepEffectRow(effects, row_, audio::clockText(albumFrame), space_, &at_);
         if (s.started) visible = true;
+        // Only the captions on screen hold their pictures: an album of many
+        // captions would otherwise keep every one of them from the start.
+        if (s.finished && !s.moving) dropInk();
     }
 
     bool started() const override {
@@ -100,6 +94,24 @@ public:
     }
 
 private:
+    void makeInk() {
+        if (text_.isEmpty() || size_.isEmpty()) return;
+        if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
+            ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+            ink_.fill(Qt::transparent);
+            QPainter p(&ink_);
+            drawText(p, QPoint(0, 0), text_);
+        } else {
+            glyphs_.emplace(text_);
+            glyphs_->setTextFormat(Qt::PlainText);
+            glyphs_->prepare(QTransform(), font_);
+        }
+    }
+    void dropInk() {
+        ink_ = QImage();
+        glyphs_.reset();
+    }
+
     void drawText(QPainter& p, QPoint topLeft, const QString& text) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(font_);
@@ -109,6 +121,7 @@ private:
 
     Board& main_;
     int row_;
+    QString text_;
     QFont font_;
     QColor colour_;
     QSize size_;
