@@ -12,6 +12,7 @@
 #include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
+#include "templates/template_pairing.h"
 
 namespace kvm::library {
 
@@ -79,21 +80,28 @@ bool scan(Board& main, const WorkPaths& paths, Report* report, const std::functi
     const QStringList found01 = findPackages(paths.path(kMovieFolder));
     all << found02 << found01;
 
-    // The format pairs descriptions and movies by position; when the counts
-    // differ the pairs that exist are kept and the surplus is reported.
-    const int pairs = static_cast<int>(std::min(found02.size(), found01.size()));
-    if (found02.size() != found01.size()) {
-        report->problems << QStringLiteral("模板说明与模板文件数量不一致（说明 %1 个，模板 %2 个），多出的 %3 个未使用。")
+    const TemplatePairs pairs = pairTemplates(found02, found01);
+    const auto names = [](const QStringList& files) {
+        QStringList out;
+        for (const QString& f : files) out << QFileInfo(f).fileName();
+        return out.join(QStringLiteral("，"));
+    };
+    if (pairs.byName) {
+        if (!pairs.lonelyDescriptions.isEmpty())
+            report->problems << QStringLiteral("以下模板说明没有同名的模板文件，未使用：%1").arg(names(pairs.lonelyDescriptions));
+        if (!pairs.lonelyMovies.isEmpty())
+            report->problems << QStringLiteral("以下模板文件没有同名的模板说明，未使用：%1").arg(names(pairs.lonelyMovies));
+    } else if (found02.size() != found01.size()) {
+        report->problems << QStringLiteral("模板说明与模板文件数量不一致（说明 %1 个，模板 %2 个），多出的 %3 个未使用：%4")
                                 .arg(found02.size())
                                 .arg(found01.size())
-                                .arg(std::abs(found02.size() - found01.size()));
+                                .arg(std::abs(found02.size() - found01.size()))
+                                .arg(names(pairs.lonelyDescriptions + pairs.lonelyMovies));
     }
-    for (int j = 1; j <= pairs; ++j)
+    for (int j = 1; j <= pairs.descriptions.size(); ++j)
         numbering << QStringLiteral("%1=   %2   %3").arg(j).arg(2 * (j - 1)).arg(2 * j - 1);
-    for (int i = 0; i < pairs; ++i) {
-        descriptions << found02[i];
-        movies << found01[i];
-    }
+    descriptions << pairs.descriptions;
+    movies << pairs.movies;
     return true;
 }
 

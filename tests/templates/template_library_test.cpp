@@ -6,6 +6,7 @@
 #include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
+#include "templates/template_pairing.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"
 #include "test_support.h"
@@ -220,6 +221,30 @@ TEST_F(TemplateLibrary, MovieThatCannotExpandIsNamedAndLeftOutOfMatching) {
     ASSERT_EQ(t(kLandscapeTable).count(), 1);
     EXPECT_EQ(t(kLandscapeTable).cell(0, kColType), QStringLiteral("A"));
     EXPECT_EQ(t(kPortraitTable).count(), 1);
+}
+
+// One movie missing in the middle must not shift the later pairs: packages
+// named alike are paired by name, and the files left alone are named.
+TEST_F(TemplateLibrary, PackagesNamedAlikeArePairedByName) {
+    for (const char* name : {"mb_1", "mb_2", "mb_3", "mb_4"})
+        addDescription(QString::fromLatin1(name) + QStringLiteral(".rar"),
+                       describe(QStringLiteral("|heng|"), QString::fromLatin1(name)));
+    for (const char* name : {"mb_1.rar", "mb_3.RAR", "sub/mb_4.rar", "extra.rar"}) addMovie(QString::fromLatin1(name));
+    const Report r = load(main, paths);
+    const Table& tt = t(kTemplateTable);
+    ASSERT_EQ(tt.count(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QString movie = QFileInfo(tt.cell(row, kColMoviePath)).fileName();
+        EXPECT_EQ(movie.left(movie.size() - 4), tt.cell(row, kColType));
+    }
+    const QString said = reportMessage(r);
+    EXPECT_TRUE(said.contains(QStringLiteral("mb_2.rar"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("extra.rar"))) << said.toStdString();
+
+    // A name used twice in one folder says nothing about pairs: by order.
+    const TemplatePairs twice = pairTemplates({"a/x.rar", "b/x.rar"}, {"x.rar", "y.rar"});
+    EXPECT_FALSE(twice.byName);
+    EXPECT_EQ(twice.movies, (QStringList{"x.rar", "y.rar"}));
 }
 
 TEST_F(TemplateLibrary, UnevenCountsKeepThePairsThatExist) {
