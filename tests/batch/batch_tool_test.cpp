@@ -79,7 +79,7 @@ TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     ASSERT_TRUE(running.acquire());
     const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
     EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("正在使用")));
 }
 
 TEST_F(BatchTool, TheProgramFolderIsLockedWhateverTheRuntimeFolder) {
@@ -115,7 +115,7 @@ TEST_F(BatchTool, ALockThatCannotBeWrittenIsNamedNotTakenForARunningProgram) {
     QDir().mkpath(runtime + QStringLiteral("/Kalvimo.lock"));
     const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
     EXPECT_EQ(r.code, 1);
-    EXPECT_FALSE(r.err.contains(QStringLiteral("running"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("正在使用"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Kalvimo.lock"))) << r.err.toStdString();
 }
 
