@@ -15,7 +15,7 @@ seconds=${1:-60}
 build=${FUZZ_BUILD:-$root/_build/fuzz}
 content=${KALVIMO_FUZZ_CONTENT:-$root/build/Kalvimo2017}
 jobs=${FUZZ_JOBS:-1}
-targets=(package ini description lrc ksc mp3 jpeg lottie karaoke)
+targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption)
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DKALVIMO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

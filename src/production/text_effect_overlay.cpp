@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
@@ -41,7 +42,11 @@ public:
         const QString text = effects.cell(row, col::kText);
         // Sizes and places are chosen on the 513 x 289 preview panel; the
         // frame shows the same picture larger.
-        const int points = numberIn(effects.cell(row, col::kSize), effects::kSmallestSize) *
+        // The editor offers 10 to 40 points; a row that says more (an album
+        // file edited by hand) is held to them rather than overflowing into a
+        // font of any size.
+        const int points = std::clamp(numberIn(effects.cell(row, col::kSize), effects::kSmallestSize),
+                                      effects::kSmallestSize, effects::kLargestSize) *
                            FrameRenderer::kWidth / effects::kPreviewWidth;
         font_ = audio::labelFont(effects.cell(row, col::kFont), points,
                                  effects.cell(row, col::kBold) == QLatin1String("cuti"),
