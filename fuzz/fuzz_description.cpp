@@ -1,6 +1,8 @@
 // Template descriptions: the expanded INI text of a description package,
-// read into the template table the way the library reads it, then sorted
-// into the orientation tables with their slot counts.
+// held to the library's bounds, read into the template table the way the
+// library reads it, then sorted into the orientation tables with their slot
+// counts. A description that passes the bounds must give every photo a crop
+// of bounded size, whatever its shape.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -8,6 +10,11 @@
 #include "core/board.h"
 #include "core/ini_file.h"
 #include "core/text_decoding.h"
+#include "photos/crop_geometry.h"
+#include "photos/jpeg_photo.h"
+#include "templates/description_check.h"
+#include "templates/slot_list.h"
+#include "templates/template_description.h"
 #include "templates/template_library.h"
 
 using namespace kvm;
@@ -15,9 +22,31 @@ using namespace kvm;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IniFile desc = IniFile::parse(decodeText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     if (desc.value(library::kMarkerSection, library::kMarkerKey) != library::kMarkerWord) return 0;
+    const QString s = QStringLiteral("1");
+    TemplateDescription d;
+    d.slotCount = desc.value(s, QStringLiteral("xpsl"));
+    d.widths = desc.value(s, QStringLiteral("xpkd"));
+    d.heights = desc.value(s, QStringLiteral("xpgd"));
+    d.orientations = desc.value(s, QStringLiteral("szhz"));
+    d.pictureNames = desc.value(s, QStringLiteral("xpjpgmc"));
+    d.frameCount = desc.value(s, QStringLiteral("mbdx"));
+    if (!descriptionProblem(d).isEmpty()) return 0;  // left out at start
+    const int frames = d.frameCount.trimmed().toInt();
+    const int slotCount = d.slotCount.trimmed().toInt();
+    if (frames < 1 || frames > kMaxTemplateFrames || slotCount < 1 || slotCount > kMaxTemplateSlots) abort();
+    const QStringList widths = slotItems(d.widths), heights = slotItems(d.heights);
+    // The slot canvases a photo is cropped to stay within four frames each way.
+    for (int k = 0; k < slotCount; ++k) {
+        const QSize slot(widths.value(k).trimmed().toInt(), heights.value(k).trimmed().toInt());
+        for (const QSize photo : {QSize(4000, 3000), QSize(3000, 4000), QSize(photos::kMaxPhotoAspect * 100 - 1, 100)}) {
+            const photos::CropPlan plan = photos::cropPlan(photo, slot.width() && slot.height() ? slot : QSize(0, 0), {});
+            if (plan.canvas.isEmpty() || plan.drawn.isEmpty() || plan.canvas.width() > kMaxSlotWidth ||
+                plan.canvas.height() > kMaxSlotHeight)
+                abort();
+        }
+    }
     Board board(QStringLiteral("fuzz"));
     Table& table = board.table(library::kTemplateTable);
-    const QString s = QStringLiteral("1");
     table.addRow({desc.value(s, QStringLiteral("mblx")), desc.value(s, QStringLiteral("mbfl")),
                   desc.value(s, QStringLiteral("xpsl")), desc.value(s, QStringLiteral("xpkd")),
                   desc.value(s, QStringLiteral("xpgd")), desc.value(s, QStringLiteral("szhz")),

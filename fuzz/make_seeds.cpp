@@ -96,6 +96,8 @@ void fromContent(const QString& program) {
         if (suffix == QLatin1String("lrc") || suffix == QLatin1String("ksc")) {
             seed(suffix, QStringLiteral("sample.") + suffix, bytes);
             seed(suffix, QStringLiteral("sample_utf16.") + suffix, utf16le(QString::fromUtf8(bytes)));
+            // The karaoke overlay draws what the KSC reader accepts.
+            if (suffix == QLatin1String("ksc")) seed(QStringLiteral("karaoke"), QStringLiteral("sample.ksc"), bytes);
         } else if (suffix == QLatin1String("mp3")) {
             // The head (tags and first frames) and a piece from the middle.
             seed(QStringLiteral("mp3"), QStringLiteral("head.mp3"), bytes.left(6000));
@@ -119,6 +121,15 @@ void made() {
     seed(QStringLiteral("ksc"), QStringLiteral("words.ksc"),
          "karaoke := CreateKaraokeObject;\nkaraoke.add('00:01.000', '00:03.500', '[Hello]你好', '1000,500,1000');\n"
          "karaoke.add('00:04.000', '00:05.000', '再見', '500,500');\n");
+    // Caption rows as the effect table holds them, starting at once.
+    seed(QStringLiteral("caption"), QStringLiteral("two_rows.tsv"),
+         "你好 Hello\t00:00\t暂无\ttingzhi\tcongzuoxiangyou\t0\t120\t从左向右\tclWhite\t黑体\t20\tcuti\t0\t0\t16777215\n"
+         "再见\t00:01\t暂无\ttingzhi\tcongyouxiazuoshang\t400\t250\t从右下到左上\tclRed\t宋体\t40\t0\txieti\txiahuaxian\t255\n");
+    seed(QStringLiteral("caption"), QStringLiteral("huge_size.tsv"),
+         "大\t00:00\t暂无\ttingzhi\tcongzuoxiangyou\t0\t0\t从左向右\tclWhite\t黑体\t16777215\t0\t0\t0\t16777215\n");
+    seed(QStringLiteral("karaoke"), QStringLiteral("two_lines.ksc"),
+         "karaoke.add('00:00.500', '00:02.000', '[Hello]你好', '500,500,500');\n"
+         "karaoke.add('00:02.000', '00:04.500', '再见了朋友', '500,500,500,500,500');\n");
 
     // JPEGs with every orientation, a progressive and a CMYK one, and EXIF
     // offsets at the edge. The two leading bytes are the decode size.

@@ -15,7 +15,7 @@ seconds=${1:-60}
 build=${FUZZ_BUILD:-$root/_build/fuzz}
 content=${KALVIMO_FUZZ_CONTENT:-$root/build/Kalvimo2017}
 jobs=${FUZZ_JOBS:-1}
-targets=(package ini description lrc ksc mp3 jpeg lottie)
+targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption)
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DKALVIMO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,6 +24,7 @@ cmake --build "$build" -j"$(nproc)"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
 
 run_one() {

@@ -19,15 +19,16 @@ namespace {
 int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err) {
     if (options.deletePhotos.isEmpty()) return 0;
     if (options.refill != QLatin1String("random") && options.refill != QLatin1String("none")) {
-        std::fprintf(err, "kalvimo-batch: --refill takes random or none, not %s\n", qPrintable(options.refill));
+        std::fprintf(err, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("--refill 只能是 random 或 none，不能是 %1").arg(options.refill)));
         return 2;
     }
     const Table& photos = main.table(photos::kPhotoTable);
     std::vector<int> rows;
     for (int row : options.deletePhotos) {
         if (row < 1 || row > photos.count()) {
-            std::fprintf(err, "kalvimo-batch: --delete-photos: there is no photo %d (the album has %d)\n", row,
-                         photos.count());
+            std::fprintf(err, "kalvimo-batch: %s\n",
+                         qPrintable(QStringLiteral("--delete-photos：没有第 %1 张相片（相册共有 %2 张）").arg(row).arg(photos.count())));
             return 2;
         }
         rows.push_back(row - 1);
@@ -43,7 +44,8 @@ int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, Dr
     const photos::DeletionReport report = photos::deleteSelectedPhotos(main, paths, draws, rows, ask);
     for (const QString& m : report.messages) std::fprintf(err, "kalvimo-batch: %s\n", qPrintable(m));
     for (const QString& name : keptNames)
-        std::fprintf(err, "kalvimo-batch: kept %s: it shares its template and --refill is none\n", qPrintable(name));
+        std::fprintf(err, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("保留了 %1：它与别的相片共用模板，而 --refill 是 none").arg(name)));
     if (report.failed) return 1;
     return 0;
 }
@@ -69,21 +71,21 @@ int applyCrops(const Options& options, Board& main, const WorkPaths& paths, std:
         };
         const QRegularExpressionMatch m = form.match(value);
         const std::optional<QRect> frame = m.hasMatch() ? photos::parseFrameText(m.captured(2)) : std::nullopt;
-        if (!frame) return bad(QStringLiteral("expected ROW:X,Y,W,H (photo row from 1, rectangle in photo pixels)"));
+        if (!frame) return bad(QStringLiteral("格式应为 ROW:X,Y,W,H（相片行从 1 数起，矩形以相片像素计）"));
         const int row = m.captured(1).toInt() - 1;
         if (row < 0 || row >= table.count())
-            return bad(QStringLiteral("there is no photo row %1; the album has %2 photos")
+            return bad(QStringLiteral("没有第 %1 行相片；相册共有 %2 张相片")
                            .arg(m.captured(1))
                            .arg(table.count()));
         const QSize photo = photos::photoSizeOf(table, row);
         if (!QRect(QPoint(0, 0), photo).contains(*frame))
-            return bad(QStringLiteral("the rectangle is not inside the photo of %1x%2 pixels")
+            return bad(QStringLiteral("矩形不在 %1x%2 像素的相片之内")
                            .arg(photo.width())
                            .arg(photo.height()));
         const QSize slot = photos::slotPictureSize(table, row, settings);
         if (!photos::frameFits(*frame, photo, slot))
-            return bad(QStringLiteral("the rectangle does not have the proportions of the slot picture %1x%2 "
-                                      "(for a width of %3 the height is %4)")
+            return bad(QStringLiteral("矩形与模板图片 %1x%2 的比例不符"
+                                      "（宽为 %3 时高应为 %4）")
                            .arg(slot.width())
                            .arg(slot.height())
                            .arg(frame->width())

@@ -17,7 +17,7 @@ bool parseTextEffect(const QString& value, effects::TextEffectInput* input, QStr
     int at = 1;
     while (at < parts.size() && !time.match(parts[at]).hasMatch()) ++at;
     if (at >= parts.size() - 1) {
-        *error = QStringLiteral("expected TEXT@mm:ss@EFFECT[@colour=#RRGGBB][@font=NAME][@size=N][@bold][@italic]"
+        *error = QStringLiteral("格式应为 TEXT@mm:ss@EFFECT[@colour=#RRGGBB][@font=NAME][@size=N][@bold][@italic]"
                                 "[@underline]");
         return false;
     }
@@ -26,14 +26,14 @@ bool parseTextEffect(const QString& value, effects::TextEffectInput* input, QStr
     in.font = QStringLiteral("黑体");
     in.size = 10;
     if (in.text.isEmpty()) {
-        *error = QStringLiteral("the text is empty");
+        *error = QStringLiteral("文字是空的");
         return false;
     }
     const QRegularExpressionMatch m = time.match(parts[at]);
     in.minute = m.captured(1).toInt();
     in.second = m.captured(2).toInt();
     if (in.minute > 59 || in.second > 59) {
-        *error = QStringLiteral("start time %1 is not between 00:00 and 59:59").arg(parts[at]);
+        *error = QStringLiteral("开始时间 %1 不在 00:00 到 59:59 之间").arg(parts[at]);
         return false;
     }
     const QString effect = parts[at + 1];
@@ -41,7 +41,7 @@ bool parseTextEffect(const QString& value, effects::TextEffectInput* input, QStr
     in.effect = names.indexOf(effect);
     if (in.effect < 0) in.effect = int(effects::motionFromCode(effect));
     if (in.effect < 0) {
-        *error = QStringLiteral("unknown effect \"%1\"; use one of %2 or a motion code such as congzuoxiangyou")
+        *error = QStringLiteral("没有“%1”这个特效；请用其中之一：%2，或 congzuoxiangyou 这样的运动代码")
                      .arg(effect, names.join(QLatin1Char(' ')));
         return false;
     }
@@ -58,14 +58,14 @@ bool parseTextEffect(const QString& value, effects::TextEffectInput* input, QStr
             in.underline = true;
         } else if (eq >= 0 && key == QLatin1String("font")) {
             if (val.trimmed().isEmpty()) {
-                *error = QStringLiteral("the font name is empty");
+                *error = QStringLiteral("字体名称是空的");
                 return false;
             }
             in.font = val;
         } else if (eq >= 0 && key == QLatin1String("size")) {
             long long size = 0;
             if (!parseDecimal(val, &size) || size < effects::kSmallestSize || size > effects::kLargestSize) {
-                *error = QStringLiteral("size \"%1\" is not a whole number from %2 to %3")
+                *error = QStringLiteral("字号“%1”应为 %2 到 %3 之间的整数")
                              .arg(val)
                              .arg(effects::kSmallestSize)
                              .arg(effects::kLargestSize);
@@ -86,11 +86,11 @@ bool parseTextEffect(const QString& value, effects::TextEffectInput* input, QStr
                 for (const audio::NamedColour& c : audio::namedColours())
                     if (c.number == in.colourNumber) in.colourName = c.name;
             } else {
-                *error = QStringLiteral("colour \"%1\" is neither #RRGGBB nor a colour name such as clRed").arg(val);
+                *error = QStringLiteral("颜色“%1”既不是 #RRGGBB，也不是 clRed 这样的颜色名称").arg(val);
                 return false;
             }
         } else {
-            *error = QStringLiteral("unknown setting \"%1\" (colour=, font=, size=, bold, italic, underline)").arg(option);
+            *error = QStringLiteral("没有“%1”这个设置（可用 colour=、font=、size=、bold、italic、underline）").arg(option);
             return false;
         }
     }

@@ -43,6 +43,8 @@
 
 namespace {
 
+const QString kBusyMessage = QStringLiteral("Kalvimo2017 或另一个批处理正在使用这个程序文件夹，请等它结束后再试。");
+
 // Makes the album the options ask for, as the make commands do; the log
 // goes to standard error and the output path to standard output.
 int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::WorkPaths& paths) {
@@ -58,22 +60,35 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     QSize size = sizes[static_cast<size_t>(given.sizes.defaultIndex)];
     if (options.size.isValid()) {
         if (std::find(kindSizes.begin(), kindSizes.end(), options.size) == kindSizes.end()) {
-            std::fprintf(stderr, "kalvimo-batch: %s does not offer the size %dx%d\n", qPrintable(options.kind),
-                         options.size.width(), options.size.height());
+            QStringList offered;
+            for (const QSize& s : kindSizes) offered << QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+            std::fprintf(stderr, "kalvimo-batch: %s\n",
+                         qPrintable(QStringLiteral("%1 没有 %2x%3 这个尺寸，可选的尺寸：%4")
+                                        .arg(options.kind)
+                                        .arg(options.size.width())
+                                        .arg(options.size.height())
+                                        .arg(offered.join(QStringLiteral("、")))));
             return 2;
         }
         // A size above what the quality gives would come out smaller without a word.
         if (std::find(sizes.begin(), sizes.end(), options.size) == sizes.end()) {
-            std::fprintf(stderr, "kalvimo-batch: %s at %s gives at most %dx%d, not %dx%d; use --quality gaoqing_huazhi\n",
-                         qPrintable(options.kind), qPrintable(options.quality), given.cap.width(), given.cap.height(),
-                         options.size.width(), options.size.height());
+            std::fprintf(stderr, "kalvimo-batch: %s\n",
+                         qPrintable(QStringLiteral("%1 在 %2 画质下最大为 %3x%4，不能是 %5x%6；请用 --quality gaoqing_huazhi")
+                                        .arg(options.kind, options.quality)
+                                        .arg(given.cap.width())
+                                        .arg(given.cap.height())
+                                        .arg(options.size.width())
+                                        .arg(options.size.height())));
             return 2;
         }
         size = options.size;
     }
     const bool disc = kvm::isDiscStandardSize(options.kind, options.system, size);
-    std::fprintf(stderr, "kalvimo-batch: encoding %s at %dx%d%s\n", qPrintable(options.kind), size.width(), size.height(),
-                 disc ? " for a disc player" : "");
+    std::fprintf(stderr, "kalvimo-batch: %s\n",
+                 qPrintable(QStringLiteral("以 %1x%2 编码 %3%4")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(options.kind, disc ? QStringLiteral("（影碟机光盘）") : QString())));
     if (options.discImage) {
         const std::vector<int> frames = kvm::templateFrameCounts(main);
         const QString tooLong = kvm::discTooLongMessage(
@@ -112,7 +127,7 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
     run.writeFrameFile = options.writeFrameFile;
     run.makeDiscImage = options.discImage;
     if (!run.run(settings, output.outputPath)) {
-        std::fprintf(stderr, "kalvimo-batch: the album was not made: %s\n", qPrintable(run.error()));
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("相册没有制作成功：%1").arg(run.error())));
         return 1;
     }
     std::printf("%s\n", qPrintable(QDir::toNativeSeparators(output.outputPath)));
@@ -197,7 +212,17 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(instance.cannotWriteMessage()));
             return 1;
         }
-        std::fprintf(stderr, "kalvimo-batch: Kalvimo2017 is running; close it first.\n");
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(kBusyMessage));
+        return 3;
+    }
+    // Two runs with different runtime folders still share this folder's working folders.
+    kvm::SingleInstance folderInstance(kvm::SingleInstance::programFolderLockPath(folder));
+    if (!folderInstance.acquire()) {
+        if (folderInstance.problem() == kvm::SingleInstance::Problem::CannotWrite) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(folderInstance.cannotWriteMessage()));
+            return 1;
+        }
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(kBusyMessage));
         return 3;
     }
     kvm::mapChineseFontFaces();
@@ -211,7 +236,7 @@ int main(int argc, char** argv) {
     for (const QString& problem : report.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(problem));
     const QStringList failed = kvm::cleanWorkingTreeAtStart(paths);
     if (!failed.isEmpty()) {
-        std::fprintf(stderr, "kalvimo-batch: cannot create the working folder %s\n", qPrintable(failed.first()));
+        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("无法创建工作文件夹：%1").arg(failed.first())));
         return 1;
     }
 
@@ -225,22 +250,24 @@ int main(int argc, char** argv) {
     kvm::photos::PhotoImport import(main, window, paths, draws, crop);
     const kvm::photos::ImportResult result =
         options.photos.isEmpty() ? kvm::photos::ImportResult{} : import.run(options.photos);
-    for (const QString& line : result.skipped) std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(line));
+    for (const QString& line : result.skipped) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("已跳过 %1").arg(line)));
     for (const QString& line : result.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     if (result.added > 0) kvm::photos::copyFirstPhotoToExportFolders(main, paths);
 
     // Songs and lyric files go in as "添加音乐" and "添加歌词" put them: measured,
     // tiled, and paired with each other by position.
     auto reportImport = [](const kvm::audio::MediaImportResult& r) {
-        for (const QString& line : r.skipped) std::fprintf(stderr, "kalvimo-batch: skipped %s\n", qPrintable(line));
+        for (const QString& line : r.skipped) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("已跳过 %1").arg(line)));
         for (const QString& line : r.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     };
     if (!options.music.isEmpty()) reportImport(kvm::audio::MusicImport(main, paths).run(options.music));
     if (!options.lrc.isEmpty()) reportImport(kvm::audio::LyricImport(main, paths).run(options.lrc));
     kvm::Table& karaoke = main.table(kvm::audio::kKaraokeTable);
     for (const QString& file : options.ksc) {
+        // Reported as the lyric import reports an LRC file it cannot open.
         if (!QFileInfo(file).isFile()) {
-            std::fprintf(stderr, "kalvimo-batch: skipped %s: cannot be read\n", qPrintable(file));
+            std::fprintf(stderr, "kalvimo-batch: %s\n",
+                         qPrintable(QStringLiteral("已跳过 无法打开卡拉OK文件：%1").arg(QDir::toNativeSeparators(file))));
             continue;
         }
         karaoke.addRow(kvm::audio::kscRowCells(karaoke.count() + 1, file));
@@ -260,8 +287,9 @@ int main(int argc, char** argv) {
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     if (options.keepWorkingFolders)
-        std::fprintf(stderr, "kalvimo-batch: the working folders stay in %s\n",
-                     qPrintable(QDir::toNativeSeparators(paths.path(QStringLiteral("smxcwjj")))));
+        std::fprintf(stderr, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("工作文件夹保留在 %1")
+                                    .arg(QDir::toNativeSeparators(paths.path(QStringLiteral("smxcwjj"))))));
     else
         kvm::cleanWorkingTreeAtExit(paths);
     return code;

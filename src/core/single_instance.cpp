@@ -12,6 +12,10 @@ QString SingleInstance::defaultLockPath() {
     return dir + QStringLiteral("/Kalvimo.lock");
 }
 
+QString SingleInstance::programFolderLockPath(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("smxcwjj/Kalvimo.lock"));
+}
+
 SingleInstance::SingleInstance(QString lockPath) : path_(std::move(lockPath)) {}
 
 SingleInstance::~SingleInstance() { release(); }

@@ -13,6 +13,10 @@ class SingleInstance {
 public:
     // The lock file every copy uses unless a test names another one.
     static QString defaultLockPath();
+    // The lock of one program folder. Its working folders are shared by
+    // every copy started on it, whatever their runtime folders, so this lock
+    // is what keeps two runs from mixing their photos.
+    static QString programFolderLockPath(const QString& programFolder);
 
     explicit SingleInstance(QString lockPath = defaultLockPath());
     ~SingleInstance();

@@ -1,11 +1,36 @@
 #include "core/text_decoding.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QFile>
 #include <QStringDecoder>
 
 #include "core/legacy_charset.h"
 
 namespace kvm {
+
+namespace {
+
+// UTF-16 saved without a mark: lyric files are full of digits and brackets,
+// which put a NUL in every other byte. Read as UTF-8 (which would accept
+// them) or GB18030 the lines would be garbage with NULs between.
+std::optional<QStringDecoder::Encoding> utf16WithoutMark(const QByteArray& data) {
+    const qsizetype pairs = std::min<qsizetype>(data.size() / 2, 8192);
+    if (pairs < 4) return std::nullopt;
+    qsizetype evenNuls = 0, oddNuls = 0;
+    for (qsizetype i = 0; i < pairs; ++i) {
+        if (data[2 * i] == '\0') ++evenNuls;
+        if (data[2 * i + 1] == '\0') ++oddNuls;
+    }
+    // Chinese characters such as U+4E00 put a NUL on the other side now and
+    // then; the markup's NULs outnumber them by far.
+    if (oddNuls * 4 >= pairs && evenNuls * 3 < oddNuls) return QStringDecoder::Utf16LE;
+    if (evenNuls * 4 >= pairs && oddNuls * 3 < evenNuls) return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+}  // namespace
 
 QString decodeText(const QByteArray& bytes) {
     // Windows editors save "Unicode" text as UTF-16 with a mark; read as
@@ -14,6 +39,11 @@ QString decodeText(const QByteArray& bytes) {
     if (utf16le || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(utf16le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
         return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
+    if (const auto encoding = utf16WithoutMark(bytes)) {
+        QStringDecoder utf16(*encoding, QStringDecoder::Flag::Stateless);
+        const QString text = utf16.decode(bytes);
+        if (!utf16.hasError()) return text;
     }
     QByteArray data = bytes;
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);

@@ -1,5 +1,8 @@
 #include "core/working_tree.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
 #include "core/work_paths.h"
@@ -67,6 +70,38 @@ bool isPlainFileName(const QString& name) {
 QString exportFolderIniValue(const WorkPaths& paths) {
     return IniFile::load(paths.path(QStringLiteral("folder/folder.ini")))
         .value(QStringLiteral("folder"), QStringLiteral("folder"));
+}
+
+namespace {
+
+// The canonical form of a path that may not exist yet: the nearest existing
+// folder above it resolved, the rest appended as written.
+QString resolvedPath(const QString& path) {
+    QString rest;
+    QString at = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(at)) {
+        const int slash = at.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0) return QDir::cleanPath(path);
+        rest = at.mid(slash) + rest;
+        at = at.left(slash);
+    }
+    const QString canonical = QFileInfo(at).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? at : canonical) + rest);
+}
+
+bool isAtOrBelow(const QString& path, const QString& folder) {
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+}  // namespace
+
+bool isInsideWorkingFolders(const WorkPaths& paths, const QString& path) {
+    const QString target = resolvedPath(path);
+    QStringList folders{QStringLiteral("smxcwjj"), QStringLiteral("folder")};
+    folders += tree::exportFolders();
+    for (const QString& f : folders)
+        if (isAtOrBelow(target, resolvedPath(paths.path(f)))) return true;
+    return false;
 }
 
 static void removeFolderCopy(const WorkPaths& paths) {

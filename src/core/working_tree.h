@@ -25,6 +25,12 @@ QStringList exportFolders();
 
 }  // namespace tree
 
+// True when `path` (existing or not) lies in a folder that the start or exit
+// clean-up empties: everything under "smxcwjj/", the export folders and
+// "folder/". Symbolic links on the way are followed, so another name for the
+// same place is caught too. Whatever is saved there is lost at the next clean-up.
+bool isInsideWorkingFolders(const WorkPaths& paths, const QString& path);
+
 // Reads "folder/folder.ini", section "folder", key "folder". The value names
 // the copy of the first photo below "folder/"; only a plain file name is
 // accepted, so an edited ini cannot point the clean-up outside "folder/".

@@ -27,6 +27,46 @@ bool hasBoldStyle(const QFont& font) {
     return bold;
 }
 
+// Lines that fit are drawn whole, shaped as one run.
+constexpr int kTrimmedFrom = 256;
+
+// The part of a long line whose glyphs can reach what the painter shows,
+// with `origin` moved to where that part starts. Turning every glyph of a
+// line of many thousand characters into outlines would cost gigabytes for
+// the few hundred the picture can hold.
+QString visiblePart(const QPainter& painter, const QFont& font, const QRect& clip, int reach, const QString& text,
+                    QPoint* origin) {
+    if (text.size() < kTrimmedFrom || !painter.device()) return text;
+    const QPaintDevice* device = painter.device();
+    const QRectF shown = painter.worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height())) &
+                         QRectF(clip);
+    // Italic glyphs lean past their advance by up to about their size.
+    const qreal margin = reach + font.pixelSize();
+    const qreal from = shown.left() - margin, to = shown.right() + margin;
+    const QFontMetricsF metrics(font);
+    qreal x = origin->x();
+    qsizetype first = -1;
+    qreal firstX = x;
+    qsizetype end = text.size();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const qreal advance = metrics.horizontalAdvance(text.mid(i, length));
+        if (first < 0 && x + advance >= from) {
+            first = i;
+            firstX = x;
+        }
+        if (x > to) {
+            end = i;
+            break;
+        }
+        x += advance;
+        i += length;
+    }
+    if (first < 0 || shown.isEmpty()) return QString();
+    origin->setX(qRound(firstX));
+    return text.mid(first, end - first);
+}
+
 }  // namespace
 
 int pixelsForPoints(int points) {
@@ -68,8 +108,14 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
     const int rim = std::max(0, outline.width);
     const int offset = shadowOffsetFor(font);
     painter.save();
-    painter.setClipRect(rim > 0 ? rect.adjusted(-rim, -rim, 0, rim + offset) : rect, Qt::IntersectClip);
-    const QPoint origin(rect.left(), rect.top() + QFontMetrics(font).ascent());
+    const QRect clip = rim > 0 ? rect.adjusted(-rim, -rim, 0, rim + offset) : rect;
+    painter.setClipRect(clip, Qt::IntersectClip);
+    QPoint origin(rect.left(), rect.top() + QFontMetrics(font).ascent());
+    const QString drawn = visiblePart(painter, font, clip, rim + offset, text, &origin);
+    if (drawn.isEmpty()) {
+        painter.restore();
+        return;
+    }
     const bool thickened = font.bold() && !hasBoldStyle(font);
     // Thickened outlines at every size: 1/24 of the size, as the font engine
     // thickens the small ones.
@@ -77,7 +123,7 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
     QFont shape = font;
     if (thickened) shape.setBold(false);
     QPainterPath glyphs;
-    glyphs.addText(origin, shape, text);
+    glyphs.addText(origin, shape, drawn);
     painter.setRenderHint(QPainter::Antialiasing);
     // A soft shadow keeps light lines readable over light photos. With a rim
     // the shadow is the rimmed glyph's, so it still shows beyond the rim.
@@ -95,7 +141,7 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
         painter.strokePath(glyphs, pen);
     } else {
         QPainterPath shadow;
-        shadow.addText(origin + QPoint(offset, offset), font, text);
+        shadow.addText(origin + QPoint(offset, offset), font, drawn);
         painter.fillPath(shadow, shadowColour);
     }
     if (thickened) {
@@ -104,7 +150,7 @@ void paintLabelText(QPainter& painter, const QFont& font, const QColor& colour, 
     } else {
         painter.setFont(font);
         painter.setPen(colour);
-        painter.drawText(origin, text);
+        painter.drawText(origin, drawn);
     }
     painter.restore();
 }

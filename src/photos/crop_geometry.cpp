@@ -1,12 +1,15 @@
 #include "photos/crop_geometry.h"
 
+#include <algorithm>
+
 namespace kvm::photos {
 
 QSize thumbnailSize(QSize photo, int box) {
     const int w = photo.width(), h = photo.height();
     if (w <= box && h <= box) return photo;
-    if (w >= h) return {box, h * box / w};
-    return {w * box / h, box};
+    // A very long photo would round its short side down to nothing.
+    if (w >= h) return {box, std::max(1, h * box / w)};
+    return {std::max(1, w * box / h), box};
 }
 
 TilePlacement tilePlacement(QSize picture, int tile) {
@@ -19,6 +22,14 @@ TilePlacement tilePlacement(QSize picture, int tile) {
     else t.frame = QRect(x - 11, y - 11, pw + 22, ph + 22);
     return t;
 }
+
+namespace {
+
+// Truncating division must not leave a picture without pixels: an empty
+// picture cannot be written and would sink the whole import.
+QSize atLeastOnePixel(long long w, long long h) { return QSize(int(std::max(1LL, w)), int(std::max(1LL, h))); }
+
+}  // namespace
 
 CropPlan cropPlan(QSize photo, QSize slot, const CropSettings& settings) {
     const long long w = photo.width(), h = photo.height();
@@ -41,7 +52,7 @@ CropPlan cropPlan(QSize photo, QSize slot, const CropSettings& settings) {
                 pw = w * H / h;
             }
         }
-        plan.drawn = QSize(int(pw), int(ph));
+        plan.drawn = atLeastOnePixel(pw, ph);
         plan.canvas = QSize(int(W), int(H));
         plan.upscale = w < W || h < H;
         return plan;
@@ -49,14 +60,14 @@ CropPlan cropPlan(QSize photo, QSize slot, const CropSettings& settings) {
     if (w >= h) {
         long long pw = 1920, ph = h * 1920 / w;
         if (settings.landscapeFullScreen) {
-            plan.drawn = QSize(int(pw), int(ph));
+            plan.drawn = atLeastOnePixel(pw, ph);
             plan.canvas = QSize(1920, 1080);
         } else {
             if (ph > 1080) {
                 ph = 1080;
                 pw = w * 1080 / h;
             }
-            plan.drawn = plan.canvas = QSize(int(pw), int(ph));
+            plan.drawn = plan.canvas = atLeastOnePixel(pw, ph);
         }
         return plan;
     }
@@ -64,14 +75,14 @@ CropPlan cropPlan(QSize photo, QSize slot, const CropSettings& settings) {
     if (settings.portraitZoomed) {
         const long long ph2 = ph + ph / 3;
         const long long pw2 = pw * ph2 / ph;
-        plan.drawn = QSize(int(pw2), int(ph2));
-        plan.canvas = QSize(int(pw2), 1080);
+        plan.drawn = atLeastOnePixel(pw2, ph2);
+        plan.canvas = atLeastOnePixel(pw2, 1080);
     } else {
         if (pw > 1920) {
             pw = 1920;
             ph = h * 1920 / w;
         }
-        plan.drawn = plan.canvas = QSize(int(pw), int(ph));
+        plan.drawn = plan.canvas = atLeastOnePixel(pw, ph);
     }
     return plan;
 }

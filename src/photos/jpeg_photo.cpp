@@ -1,5 +1,8 @@
 #include "photos/jpeg_photo.h"
 
+#include <QFileInfo>
+#include <algorithm>
+
 #include <QDebug>
 #include <QBuffer>
 #include <QFile>
@@ -97,6 +100,14 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
                          .arg(kMaxPhotoSide);
         return false;
     }
+    if (std::max(w, h) / std::min(w, h) >= kMaxPhotoAspect) {
+        if (error)
+            *error = QStringLiteral("相片太窄（%1 × %2 像素），长边超过短边 %3 倍的相片无法放进模板")
+                         .arg(w)
+                         .arg(h)
+                         .arg(kMaxPhotoAspect);
+        return false;
+    }
     header->stored = QSize(w, h);
     header->orientation = exifOrientation(jpeg);
     header->upright = swapsSides(header->orientation) ? QSize(h, w) : QSize(w, h);
@@ -144,12 +155,31 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
 }
 
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error) {
+    // Checked before opening: opening a pipe waits for a writer that may never come.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (error) *error = QStringLiteral("不是普通文件，无法作为相片读取");
+        return false;
+    }
+    if (info.size() > kMaxPhotoFileBytes) {
+        if (error)
+            *error = QStringLiteral("文件太大（%1 MB），超过 %2 MB 的相片文件无法导入")
+                         .arg(info.size() / (1024 * 1024))
+                         .arg(kMaxPhotoFileBytes / (1024 * 1024));
+        return false;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = QStringLiteral("无法读取文件");
         return false;
     }
-    *bytes = f.readAll();
+    // A file that grows while it is read stops at the limit all the same.
+    *bytes = f.read(kMaxPhotoFileBytes + 1);
+    if (bytes->size() > kMaxPhotoFileBytes) {
+        bytes->clear();
+        if (error) *error = QStringLiteral("文件太大，超过 %1 MB 的相片文件无法导入").arg(kMaxPhotoFileBytes / (1024 * 1024));
+        return false;
+    }
     return true;
 }
 

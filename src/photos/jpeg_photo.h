@@ -22,6 +22,12 @@ struct PhotoHeader {
 // is asked for: a few bytes can declare a picture of many gigabytes.
 constexpr int kMaxPhotoSide = 30000;
 constexpr qint64 kMaxPhotoPixels = 100'000'000;
+// A photo longer than this many times its width (or the other way round)
+// fits no slot: covering a slot would blow it up to hundreds of megabytes,
+// fitting it would leave a line a pixel thick.
+constexpr int kMaxPhotoAspect = 20;
+// The file itself is refused above this size before it is read.
+constexpr qint64 kMaxPhotoFileBytes = 200LL * 1024 * 1024;
 
 // Reads the header; false with a reason when the data is not a JPEG or the
 // photo is larger than the limits above.
@@ -32,7 +38,9 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
 // Damaged or truncated data is an error, never a partial picture.
 QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error);
 
-// Reads a file into memory; false when it cannot be read.
+// Reads a file into memory; false when it cannot be read, is not a regular
+// file (a device or a pipe could be read without end) or is larger than
+// kMaxPhotoFileBytes.
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error);
 
 }  // namespace kvm::photos

@@ -7,6 +7,7 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
+#include "core/working_tree.h"
 #include "album/photo_columns.h"
 
 namespace kvm {
@@ -49,6 +50,13 @@ MakeOutput prepareMakeOutput(Board& main, const WorkPaths& paths, const MakeChoi
     MakeOutput out;
     if (main.table(photos::kPhotoTable).count() == 0) {
         out.message = QStringLiteral("没有添加相片文件！");
+        return out;
+    }
+    // The clean-up at start and exit empties the working folders; an album
+    // saved there would be reported as made and then deleted.
+    if (isInsideWorkingFolders(paths, choice.chosenName)) {
+        out.message = QStringLiteral("不能把相册保存在程序的工作文件夹中：%1\n程序启动和退出时会清空那里，请选择别的位置。")
+                          .arg(QDir::toNativeSeparators(choice.chosenName));
         return out;
     }
     const bool sequence = choice.kind == QLatin1String("XLTP");

@@ -1,4 +1,5 @@
 #include <QFontMetrics>
+#include <algorithm>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
@@ -41,7 +42,11 @@ public:
         const QString text = effects.cell(row, col::kText);
         // Sizes and places are chosen on the 513 x 289 preview panel; the
         // frame shows the same picture larger.
-        const int points = numberIn(effects.cell(row, col::kSize), effects::kSmallestSize) *
+        // The editor offers 10 to 40 points; a row that says more (an album
+        // file edited by hand) is held to them rather than overflowing into a
+        // font of any size.
+        const int points = std::clamp(numberIn(effects.cell(row, col::kSize), effects::kSmallestSize),
+                                      effects::kSmallestSize, effects::kLargestSize) *
                            FrameRenderer::kWidth / effects::kPreviewWidth;
         font_ = audio::labelFont(effects.cell(row, col::kFont), points,
                                  effects.cell(row, col::kBold) == QLatin1String("cuti"),
@@ -61,20 +66,11 @@ public:
                                numberIn(effects.cell(row, col::kY), 0) * space_.scale.y());
         space_.step = step;
         ascent_ = QFontMetrics(font_).ascent();
-        if (text.isEmpty() || size_.isEmpty()) return;
-        if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
-            ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
-            ink_.fill(Qt::transparent);
-            QPainter p(&ink_);
-            drawText(p, QPoint(0, 0), text);
-        } else {
-            glyphs_.emplace(text);
-            glyphs_->setTextFormat(Qt::PlainText);
-            glyphs_->prepare(QTransform(), font_);
-        }
+        text_ = text;
     }
 
     void paint(QPainter& painter) override {
+        if (ink_.isNull() && !glyphs_ && started()) makeInk();
         const QPoint at = at_.toPoint();
         if (!ink_.isNull()) {
             painter.drawImage(at, ink_);
@@ -92,6 +88,9 @@ public:
         Table& effects = main_.table(effects::kEffectTable);
         const effects::EffectStep s = effects::stepEffectRow(effects, row_, audio::clockText(albumFrame), space_, &at_);
         if (s.started) visible = true;
+        // Only the captions on screen hold their pictures: an album of many
+        // captions would otherwise keep every one of them from the start.
+        if (s.finished && !s.moving) dropInk();
     }
 
     bool started() const override {
@@ -100,6 +99,24 @@ public:
     }
 
 private:
+    void makeInk() {
+        if (text_.isEmpty() || size_.isEmpty()) return;
+        if (static_cast<long long>(size_.width()) * size_.height() <= kLargestInk) {
+            ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+            ink_.fill(Qt::transparent);
+            QPainter p(&ink_);
+            drawText(p, QPoint(0, 0), text_);
+        } else {
+            glyphs_.emplace(text_);
+            glyphs_->setTextFormat(Qt::PlainText);
+            glyphs_->prepare(QTransform(), font_);
+        }
+    }
+    void dropInk() {
+        ink_ = QImage();
+        glyphs_.reset();
+    }
+
     void drawText(QPainter& p, QPoint topLeft, const QString& text) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(font_);
@@ -109,6 +126,7 @@ private:
 
     Board& main_;
     int row_;
+    QString text_;
     QFont font_;
     QColor colour_;
     QSize size_;

@@ -37,6 +37,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Copies with different runtime folders would still share the working
+    // folders of this program folder.
+    kvm::SingleInstance folderInstance(kvm::SingleInstance::programFolderLockPath(QApplication::applicationDirPath()));
+    if (!folderInstance.acquire() && folderInstance.problem() == kvm::SingleInstance::Problem::HeldElsewhere) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("Kalvimo2017已经在运行，或批处理工具正在使用程序文件夹。").toLocal8Bit().constData());
+        return 0;
+    }
+
     kvm::mapChineseFontFaces();
     kvm::installChineseQtTexts(app);
     // FFmpeg's warnings go into the conversion log, never onto a terminal.

@@ -179,19 +179,29 @@ bool expandFile(const QString& source, const QString& scratch, const QString& de
     return true;
 }
 
-bool unpackFile(const QString& source, const QString& destination, int depth, QString* error) {
+namespace {
+
+// A destination that is not a regular file, or is the source under another
+// name, is refused before anything is read or written.
+bool refusedDestination(const QString& source, const QString& destination, const char* mode, QString* error) {
     const QFileInfo out(destination);
-    if (out.exists() || out.isSymLink()) {
-        if (!out.isFile()) {
-            setError(error, QStringLiteral("%1 is not a regular file; refusing to replace it").arg(destination));
-            return false;
-        }
-        const QFileInfo in(source);
-        if (in.exists() && in.canonicalFilePath() == out.canonicalFilePath()) {
-            setError(error, QStringLiteral("%1 is the input itself; unpack into another file").arg(destination));
-            return false;
-        }
+    if (!out.exists() && !out.isSymLink()) return false;
+    if (!out.isFile()) {
+        setError(error, QStringLiteral("%1 is not a regular file; refusing to replace it").arg(destination));
+        return true;
     }
+    const QFileInfo in(source);
+    if (in.exists() && in.canonicalFilePath() == out.canonicalFilePath()) {
+        setError(error, QStringLiteral("%1 is the input itself; %2 into another file").arg(destination, QLatin1String(mode)));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool unpackFile(const QString& source, const QString& destination, int depth, QString* error) {
+    if (refusedDestination(source, destination, "unpack", error)) return false;
     QByteArray data;
     if (!readAll(source, &data, error)) return false;
     QByteArray plain;
@@ -204,9 +214,32 @@ bool unpackFile(const QString& source, const QString& destination, int depth, QS
 }
 
 bool packFile(const QString& source, const QString& destination, int depth, QString* error) {
-    QByteArray data;
-    if (!readAll(source, &data, error)) return false;
-    return writeAll(destination, wrap(data, depth), error);
+    if (refusedDestination(source, destination, "pack", error)) return false;
+    // A layer holding more than a reader accepts would make a package that
+    // cannot be unpacked; the size is known before the file is read.
+    const auto tooLarge = [&](qint64 size, int layer) {
+        setError(error, QStringLiteral("%1: layer %2 would hold %3 bytes, more than the %4 bytes a package layer may hold")
+                            .arg(QFileInfo(source).fileName())
+                            .arg(layer)
+                            .arg(size)
+                            .arg(kMaxLayerSize));
+        return false;
+    };
+    const QFileInfo in(source);
+    if (in.isFile() && in.size() > qint64(kMaxLayerSize)) return tooLarge(in.size(), 1);
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(source, f.errorString()));
+        return false;
+    }
+    // A device or a pipe has no size to look at: read one byte past the limit.
+    QByteArray data = f.read(qint64(kMaxLayerSize) + 1);
+    if (data.size() > qint64(kMaxLayerSize)) return tooLarge(data.size(), 1);
+    for (int layer = 1; layer <= depth; ++layer) {
+        if (data.size() > qint64(kMaxLayerSize)) return tooLarge(data.size(), layer);
+        data = wrapLayer(data);
+    }
+    return writeWhole(destination, data, error);
 }
 
 }  // namespace kvm::package

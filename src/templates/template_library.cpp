@@ -9,8 +9,10 @@
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
 #include "core/work_paths.h"
+#include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
+#include "templates/template_pairing.h"
 
 namespace kvm::library {
 
@@ -78,21 +80,28 @@ bool scan(Board& main, const WorkPaths& paths, Report* report, const std::functi
     const QStringList found01 = findPackages(paths.path(kMovieFolder));
     all << found02 << found01;
 
-    // The format pairs descriptions and movies by position; when the counts
-    // differ the pairs that exist are kept and the surplus is reported.
-    const int pairs = static_cast<int>(std::min(found02.size(), found01.size()));
-    if (found02.size() != found01.size()) {
-        report->problems << QStringLiteral("模板说明与模板文件数量不一致（说明 %1 个，模板 %2 个），多出的 %3 个未使用。")
+    const TemplatePairs pairs = pairTemplates(found02, found01);
+    const auto names = [](const QStringList& files) {
+        QStringList out;
+        for (const QString& f : files) out << QFileInfo(f).fileName();
+        return out.join(QStringLiteral("，"));
+    };
+    if (pairs.byName) {
+        if (!pairs.lonelyDescriptions.isEmpty())
+            report->problems << QStringLiteral("以下模板说明没有同名的模板文件，未使用：%1").arg(names(pairs.lonelyDescriptions));
+        if (!pairs.lonelyMovies.isEmpty())
+            report->problems << QStringLiteral("以下模板文件没有同名的模板说明，未使用：%1").arg(names(pairs.lonelyMovies));
+    } else if (found02.size() != found01.size()) {
+        report->problems << QStringLiteral("模板说明与模板文件数量不一致（说明 %1 个，模板 %2 个），多出的 %3 个未使用：%4")
                                 .arg(found02.size())
                                 .arg(found01.size())
-                                .arg(std::abs(found02.size() - found01.size()));
+                                .arg(std::abs(found02.size() - found01.size()))
+                                .arg(names(pairs.lonelyDescriptions + pairs.lonelyMovies));
     }
-    for (int j = 1; j <= pairs; ++j)
+    for (int j = 1; j <= pairs.descriptions.size(); ++j)
         numbering << QStringLiteral("%1=   %2   %3").arg(j).arg(2 * (j - 1)).arg(2 * j - 1);
-    for (int i = 0; i < pairs; ++i) {
-        descriptions << found02[i];
-        movies << found01[i];
-    }
+    descriptions << pairs.descriptions;
+    movies << pairs.movies;
     return true;
 }
 
@@ -105,6 +114,7 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
     const QString scratch = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.rar"));
     QStringList foreign;
     QStringList damagedMovies;
+    QStringList unfit;
     for (int k = 0; k < descriptions.size(); ++k) {
         QString error;
         if (!package::expandFile(descriptions[k], scratch, ini, package::kTemplateDepth, &error)) {
@@ -122,6 +132,21 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             foreign << QFileInfo(descriptions[k]).fileName();
             continue;
         }
+        const QString s = QStringLiteral("1");
+        TemplateDescription d;
+        d.type = desc.value(s, QStringLiteral("mblx"));
+        d.category = desc.value(s, QStringLiteral("mbfl"));
+        d.slotCount = desc.value(s, QStringLiteral("xpsl"));
+        d.widths = desc.value(s, QStringLiteral("xpkd"));
+        d.heights = desc.value(s, QStringLiteral("xpgd"));
+        d.orientations = desc.value(s, QStringLiteral("szhz"));
+        d.pictureNames = desc.value(s, QStringLiteral("xpjpgmc"));
+        d.frameCount = desc.value(s, QStringLiteral("mbdx"));
+        const QString problem = descriptionProblem(d);
+        if (!problem.isEmpty()) {
+            unfit << QStringLiteral("%1：%2").arg(QFileInfo(descriptions[k]).fileName(), problem);
+            continue;
+        }
         const QString movie = k < movies.size() ? movies[k] : QString();
         QString movieError;
         if (!movieExpands(movie, &movieError)) {
@@ -131,15 +156,13 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             qWarning().noquote() << movie << movieError;
             continue;
         }
-        const QString s = QStringLiteral("1");
-        table.addRow({desc.value(s, QStringLiteral("mblx")), desc.value(s, QStringLiteral("mbfl")),
-                      desc.value(s, QStringLiteral("xpsl")), desc.value(s, QStringLiteral("xpkd")),
-                      desc.value(s, QStringLiteral("xpgd")), desc.value(s, QStringLiteral("szhz")),
-                      desc.value(s, QStringLiteral("xpjpgmc")), movie,
-                      QString(), QString::number(k), desc.value(s, QStringLiteral("mbdx"))});
+        table.addRow({d.type, d.category, QString::number(d.slotCount.trimmed().toInt()), d.widths, d.heights, d.orientations, d.pictureNames,
+                      movie, QString(), QString::number(k), QString::number(d.frameCount.trimmed().toInt())});
     }
     if (!foreign.isEmpty())
         report->problems << QStringLiteral("以下模板说明不属于本软件，已跳过：%1").arg(foreign.join(QStringLiteral("，")));
+    if (!unfit.isEmpty())
+        report->problems << QStringLiteral("以下模板说明的数值不合理，已跳过：%1").arg(unfit.join(QStringLiteral("；")));
     if (!damagedMovies.isEmpty())
         report->problems << QStringLiteral("以下模板文件已损坏，已跳过：%1").arg(damagedMovies.join(QStringLiteral("，")));
 }

@@ -248,14 +248,18 @@ TEST(KscReader, RefusesFilesAbove4MegabytesAndFilesWithoutKaraokeLinesByName) {
     const QByteArray line = kscLine("00:01.000", "00:02.000", "啊", "1000").toUtf8() + "\n";
     folder.write(QStringLiteral("limit.ksc"), line + QByteArray(int(kMaxLyricFileBytes) - line.size(), ' '));
     folder.write(QStringLiteral("大.ksc"), line + QByteArray(int(kMaxLyricFileBytes) - line.size() + 1, ' '));
-    // A UTF-16 file without its mark still reads as nothing: it must be named.
-    folder.write(QStringLiteral("空.ksc"), QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(line)));
+    // A UTF-16 file without its mark is told by its NULs and read.
+    folder.write(QStringLiteral("无标记.ksc"), QStringEncoder(QStringEncoder::Utf16LE).encode(QString::fromUtf8(line)));
     folder.write(QStringLiteral("零.ksc"), QByteArray());
     KscFile file;
     QString error;
-    ASSERT_TRUE(readKscFile(folder.path(QStringLiteral("limit.ksc")), ChineseScript::Simplified, &file, &error));
-    EXPECT_EQ(file.lines.size(), 1u);
-    for (const char* name : {"大.ksc", "空.ksc", "零.ksc"}) {
+    for (const char* name : {"limit.ksc", "无标记.ksc"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(readKscFile(folder.path(QString::fromUtf8(name)), ChineseScript::Simplified, &file, &error));
+        ASSERT_EQ(file.lines.size(), 1u);
+    }
+    EXPECT_EQ(file.lines[0].text, QStringLiteral("啊"));
+    for (const char* name : {"大.ksc", "零.ksc"}) {
         SCOPED_TRACE(name);
         error.clear();
         EXPECT_FALSE(readKscFile(folder.path(QString::fromUtf8(name)), ChineseScript::Simplified, &file, &error));

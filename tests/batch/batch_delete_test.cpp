@@ -108,8 +108,8 @@ TEST_F(BatchDelete, SharedSlotsAreRefilledOrKeptAsRefillSays) {
     const Run none = batch({"--delete-photos", "2,5", "--refill", "none", "--print-tables"});
     ASSERT_EQ(none.code, 0) << none.err.toStdString();
     EXPECT_EQ(none.rows().size(), 8);
-    EXPECT_TRUE(none.err.contains(QStringLiteral("kept p2.jpg"))) << none.err.toStdString();
-    EXPECT_TRUE(none.err.contains(QStringLiteral("kept p5.jpg"))) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains(QStringLiteral("保留了 p2.jpg"))) << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains(QStringLiteral("保留了 p5.jpg"))) << none.err.toStdString();
 
     const Run random = batch({"--delete-photos", "2,5", "--refill", "random", "--print-tables", "--keep-working-folders"});
     ASSERT_EQ(random.code, 0) << random.err.toStdString();

@@ -43,7 +43,7 @@ TEST_F(BatchMake, DvdWithMusicHasEveryFrameAndTheMusicCutToTheAlbum) {
     EXPECT_EQ(r.out, QDir::toNativeSeparators(out));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Conversion ended.")));
     // By default a DVD is the disc player's stream; no image unless asked.
-    EXPECT_TRUE(r.err.contains(QStringLiteral("encoding DVD at 720x576 for a disc player"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("以 720x576 编码 DVD（影碟机光盘）"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pf.path(QStringLiteral("out/album.iso"))));
     const test::MediaInfo info = test::probeMedia(out.toStdString());
     ASSERT_TRUE(info.opened);
@@ -59,7 +59,7 @@ TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
     const QString avi = pf.path(QStringLiteral("album"));
     const Run a = batch({"--kind", "AVI", "--size", "640x368", "--quality", "yiban_huazhi", "--out", avi});
     ASSERT_EQ(a.code, 0) << a.err.toStdString();
-    EXPECT_TRUE(a.err.contains(QStringLiteral("encoding AVI at 640x368"))) << a.err.toStdString();
+    EXPECT_TRUE(a.err.contains(QStringLiteral("以 640x368 编码 AVI"))) << a.err.toStdString();
     const test::MediaInfo info = test::probeMedia((avi + QStringLiteral(".avi")).toStdString());
     EXPECT_EQ(info.container, "avi");
     EXPECT_EQ(info.width, 640);
@@ -77,11 +77,16 @@ TEST_F(BatchMake, AviAtAChosenSizeAndImageSequences) {
     const Run again = batch({"--kind", "XLTP", "--out", folder});
     EXPECT_NE(again.code, 0);
     EXPECT_TRUE(again.err.contains(QStringLiteral("输入的文件名存在")));
-    EXPECT_EQ(batch({"--kind", "VCD", "--size", "1920x1080", "--out", avi}).code, 2);  // not a VCD size
+    // Not a VCD size: the sizes VCD offers are listed.
+    const Run notOffered = batch({"--kind", "VCD", "--size", "1920x1080", "--out", avi});
+    EXPECT_EQ(notOffered.code, 2);
+    EXPECT_TRUE(notOffered.err.contains(QStringLiteral("1280x720"))) << notOffered.err.toStdString();
+    EXPECT_TRUE(notOffered.err.contains(QStringLiteral("352x288"))) << notOffered.err.toStdString();
+    EXPECT_TRUE(notOffered.err.contains(QStringLiteral("可选的尺寸"))) << notOffered.err.toStdString();
     // Normal quality stops at 1280 x 720: a larger size is refused, not shrunk.
     const Run capped = batch({"--kind", "AVI", "--size", "1920x1080", "--quality", "yiban_huazhi", "--out", avi});
     EXPECT_EQ(capped.code, 2);
-    EXPECT_TRUE(capped.err.contains(QStringLiteral("at most 1280x720"))) << capped.err.toStdString();
+    EXPECT_TRUE(capped.err.contains(QStringLiteral("最大为 1280x720"))) << capped.err.toStdString();
 }
 
 TEST_F(BatchMake, DiscImageIsWrittenBesideTheAlbumAtTheDiscSizeOnly) {

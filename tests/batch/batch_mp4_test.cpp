@@ -31,7 +31,7 @@ TEST(BatchMp4, NtscAlbumWithMusicIsH264HighAndAacCutToThePictures) {
     ASSERT_EQ(r.code, 0) << err.toStdString();
     const QString file = out + QStringLiteral(".mp4");
     EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(file));
-    EXPECT_TRUE(err.contains(QStringLiteral("encoding MP4 at 1280x720"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("以 1280x720 编码 MP4"))) << err.toStdString();
 
     const test::MediaInfo m = test::probeMedia(file.toStdString());
     ASSERT_TRUE(m.opened);

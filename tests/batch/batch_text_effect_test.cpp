@@ -49,22 +49,22 @@ TEST(BatchTextEffect, BadValuesAreNamedAndAddNothing) {
         const char* value;
         const char* says;
     } cases[] = {
-        {"hello", "expected TEXT@mm:ss@EFFECT"},
-        {"hello@00:02", "expected TEXT@mm:ss@EFFECT"},
-        {"hello@2:00@congzuoxiangyou", "expected TEXT@mm:ss@EFFECT"},
-        {"@00:02@congzuoxiangyou", "the text is empty"},
-        {"hi@60:00@congzuoxiangyou", "start time 60:00"},
-        {"hi@00:61@congzuoxiangyou", "start time 00:61"},
-        {"hi@00:02@suiji", "unknown effect \"suiji\""},
-        {"hi@00:02@从居中上向右下", "unknown effect"},  // a name without a motion
-        {"hi@00:02@congzuoxiangyou@size=9", "size \"9\""},
-        {"hi@00:02@congzuoxiangyou@size=41", "size \"41\""},
-        {"hi@00:02@congzuoxiangyou@size=abc", "size \"abc\""},
-        {"hi@00:02@congzuoxiangyou@colour=#12345", "colour \"#12345\""},
-        {"hi@00:02@congzuoxiangyou@colour=pink", "colour \"pink\""},
-        {"hi@00:02@congzuoxiangyou@font=", "font name is empty"},
-        {"hi@00:02@congzuoxiangyou@blink", "unknown setting \"blink\""},
-        {"hi@00:02@congzuoxiangyou@bold=1", "unknown setting \"bold=1\""},
+        {"hello", "格式应为 TEXT@mm:ss@EFFECT"},
+        {"hello@00:02", "格式应为 TEXT@mm:ss@EFFECT"},
+        {"hello@2:00@congzuoxiangyou", "格式应为 TEXT@mm:ss@EFFECT"},
+        {"@00:02@congzuoxiangyou", "文字是空的"},
+        {"hi@60:00@congzuoxiangyou", "开始时间 60:00"},
+        {"hi@00:61@congzuoxiangyou", "开始时间 00:61"},
+        {"hi@00:02@suiji", "没有“suiji”这个特效"},
+        {"hi@00:02@从居中上向右下", "这个特效"},  // a name without a motion
+        {"hi@00:02@congzuoxiangyou@size=9", "字号“9”"},
+        {"hi@00:02@congzuoxiangyou@size=41", "字号“41”"},
+        {"hi@00:02@congzuoxiangyou@size=abc", "字号“abc”"},
+        {"hi@00:02@congzuoxiangyou@colour=#12345", "颜色“#12345”"},
+        {"hi@00:02@congzuoxiangyou@colour=pink", "颜色“pink”"},
+        {"hi@00:02@congzuoxiangyou@font=", "字体名称是空的"},
+        {"hi@00:02@congzuoxiangyou@blink", "没有“blink”这个设置"},
+        {"hi@00:02@congzuoxiangyou@bold=1", "没有“bold=1”这个设置"},
     };
     for (const auto& c : cases) {
         Board main(QStringLiteral("TForm1"));

@@ -79,7 +79,19 @@ TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     ASSERT_TRUE(running.acquire());
     const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
     EXPECT_NE(r.code, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("running")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("正在使用")));
+}
+
+TEST_F(BatchTool, TheProgramFolderIsLockedWhateverTheRuntimeFolder) {
+    // Another run on this program folder, started with a runtime folder of its own.
+    SingleInstance other(SingleInstance::programFolderLockPath(pf.path()));
+    ASSERT_TRUE(other.acquire());
+    const QString jpeg = photo("one.jpg", {800, 600});
+    const Run held = batch({"--photos", jpeg});
+    EXPECT_EQ(held.code, 3) << held.err.toStdString();
+    other.release();
+    const Run free = batch({"--photos", jpeg});
+    EXPECT_EQ(free.code, 0) << free.err.toStdString();
 }
 
 TEST_F(BatchTool, RefusesAProgramFolderWithoutTheProgramsContent) {
@@ -103,7 +115,7 @@ TEST_F(BatchTool, ALockThatCannotBeWrittenIsNamedNotTakenForARunningProgram) {
     QDir().mkpath(runtime + QStringLiteral("/Kalvimo.lock"));
     const Run r = batch({"--photos", photo("one.jpg", {800, 600})});
     EXPECT_EQ(r.code, 1);
-    EXPECT_FALSE(r.err.contains(QStringLiteral("running"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("正在使用"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Kalvimo.lock"))) << r.err.toStdString();
 }
 

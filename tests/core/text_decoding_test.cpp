@@ -25,6 +25,14 @@ TEST(TextDecoding, Utf16WithAMarkInEitherByteOrder) {
         EXPECT_EQ(decodeText(encoder.encode(text)), text);
     }
     EXPECT_EQ(decodeText(QByteArray("\xFF\xFE", 2)), QString());
+    // Saved without a mark: the NUL in every other byte gives the order away.
+    const QString ksc = QStringLiteral("karaoke.add('00:01.000', '00:02.000', '甜蜜蜜', '300,300,400');\r\n");
+    for (auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        SCOPED_TRACE(int(encoding));
+        QStringEncoder encoder(encoding);
+        EXPECT_EQ(decodeText(encoder.encode(text)), text);
+        EXPECT_EQ(decodeText(encoder.encode(ksc)), ksc);
+    }
 }
 
 // Legacy lyric files: a European code page the detector is sure of is read

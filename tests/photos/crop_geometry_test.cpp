@@ -57,4 +57,18 @@ TEST(TileGeometry, ThumbnailAndFramePlacement) {
     }
 }
 
+// Truncation must never leave a side of 0 pixels: such a picture cannot be written.
+TEST(CropGeometry, DerivedPicturesKeepAtLeastOnePixel) {
+    EXPECT_EQ(thumbnailSize({16000, 100}), QSize(150, 1));
+    EXPECT_EQ(thumbnailSize({100, 16000}), QSize(1, 150));
+    for (const QSize slot : {QSize(0, 0), QSize(1, 1), QSize(5000, 1)}) {
+        for (const QSize photo : {QSize(16000, 100), QSize(100, 16000)}) {
+            SCOPED_TRACE(testing::Message() << slot.width() << "x" << slot.height() << " " << photo.width());
+            const CropPlan plan = cropPlan(photo, slot, CropSettings{false, false});
+            EXPECT_FALSE(plan.drawn.isEmpty());
+            EXPECT_FALSE(plan.canvas.isEmpty());
+        }
+    }
+}
+
 }  // namespace kvm::photos

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QFile>
 
 #include "core/board.h"
 #include "core/main_board.h"
@@ -10,6 +12,7 @@
 #include "core/working_tree.h"
 #include "photos/photo_fixtures.h"
 #include "album/photo_columns.h"
+#include "photos/jpeg_photo.h"
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"
@@ -165,6 +168,37 @@ TEST_F(PhotoImportTest, BadExifImportsAndHugePhotosAreNamedAsTooLarge) {
     EXPECT_TRUE(r.skipped[0].startsWith(QStringLiteral("huge.jpg："))) << r.skipped[0].toStdString();
     EXPECT_TRUE(r.skipped[1].startsWith(QStringLiteral("wide.jpg："))) << r.skipped[1].toStdString();
     for (const QString& line : r.skipped) EXPECT_TRUE(line.contains(QStringLiteral("相片太大"))) << line.toStdString();
+}
+
+// Only regular files of a sane size are read: a device or a pipe would be
+// read without end or wait forever, and a huge file would be read whole.
+// A photo too long for any slot is named; the others import all the same.
+TEST_F(PhotoImportTest, OddFilesAndNarrowPhotosAreNamedAndTheOthersImport) {
+    const QString fifo = pf.path(QStringLiteral("in/pipe.jpg"));
+    QDir().mkpath(pf.path(QStringLiteral("in")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = photo(QStringLiteral("big.jpg"), test::makeJpeg({64, 48}));
+    ASSERT_TRUE(QFile(big).resize(kMaxPhotoFileBytes + 1));  // sparse: costs no disk
+    const struct {
+        QString file;
+        const char* said;
+    } refused[] = {
+        {QStringLiteral("/dev/zero"), "普通文件"},
+        {fifo, "普通文件"},
+        {big, "文件太大"},
+        {photo(QStringLiteral("line.jpg"), test::makeJpeg({16000, 100})), "相片太窄"},
+        {photo(QStringLiteral("column.jpg"), test::makeJpeg({40, 800})), "相片太窄"},
+    };
+    QStringList files{photo(QStringLiteral("ok.jpg"), test::makeJpeg({800, 600})),
+                      photo(QStringLiteral("long.jpg"), test::makeJpeg({1900, 100}))};
+    for (const auto& c : refused) files << c.file;
+    const ImportResult r = import(files);
+    EXPECT_EQ(r.added, 2) << r.problems.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(r.skipped.size(), std::size(refused)) << r.skipped.join(QLatin1Char('\n')).toStdString();
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        EXPECT_TRUE(r.skipped[int(i)].startsWith(QFileInfo(refused[i].file).fileName() + QStringLiteral("：")));
+        EXPECT_TRUE(r.skipped[int(i)].contains(QString::fromUtf8(refused[i].said))) << r.skipped[int(i)].toStdString();
+    }
 }
 
 TEST_F(PhotoImportTest, SecondImportAppendsWithoutTouchingEarlierPhotos) {

@@ -359,10 +359,15 @@ QImage paintDirectly(const KaraokeOverlay& overlay, const KaraokeStyle& style, c
 
 TEST_F(KaraokeOverlayTest, LinesFarWiderThanTheFrameLookAsIfDrawnDirectly) {
     // Two lines of 100 units of one frame each: line A runs far off the
-    // right edge, line B (right-aligned) far off the left one.
+    // right edge, line B (right-aligned) far off the left one. At 400 units
+    // only the glyphs near the picture are drawn, which must not show.
+    for (const int units : {100, 400}) {
+    SCOPED_TRACE(units);
+    main.table(kMusic).clear();
+    main.table(audio::kKaraokeTable).clear();
     QString text;
     QStringList durations;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < units; ++i) {
         text += QString(QChar(0x4e00 + i * 7));
         durations << QStringLiteral("40");
     }
@@ -371,7 +376,7 @@ TEST_F(KaraokeOverlayTest, LinesFarWiderThanTheFrameLookAsIfDrawnDirectly) {
                                .arg(text, durations.join(QLatin1Char(',')))
                                .toUtf8();
     addSong(12);
-    addKaraoke("long.ksc", ksc);
+    addKaraoke(units == 100 ? "long.ksc" : "longer.ksc", ksc);
     KaraokeOverlay overlay = make();
     const KaraokeStyle style = karaokeStyleOfRow(audio::kscRowCells(1, ""), 1920);
     int done = 0;
@@ -397,6 +402,7 @@ TEST_F(KaraokeOverlayTest, LinesFarWiderThanTheFrameLookAsIfDrawnDirectly) {
         EXPECT_LT(differing, (c.white + c.blue) / 2) << "frame " << frame;
     }
     EXPECT_TRUE(overlay.line('B').sung.shown);
+    }
 }
 
 TEST_F(KaraokeOverlayTest, LaterSongsStartTwentyFourFramesLateAndSongsWithoutKaraokeShowNone) {

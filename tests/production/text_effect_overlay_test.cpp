@@ -114,6 +114,24 @@ TEST(TextEffectOverlay, StartsAtItsSecondAndMovesOncePerFrameOnTheScaledPlaces) 
     EXPECT_FALSE(overlays[0]->started());
 }
 
+// Rows come from album files too: a size beyond the editor's 10 to 40
+// points is drawn at the nearest of them, not at whatever it multiplies to.
+TEST(TextEffectOverlay, ASizeOutsideTheEditorsRangeIsHeldToIt) {
+    Board main(QStringLiteral("TForm1"));
+    Board production(QStringLiteral("TfrmMain"));
+    addEffect(main, QStringLiteral("二"), QStringLiteral("00:00"), effects::Motion::LeftToRight, 40);
+    addEffect(main, QStringLiteral("二"), QStringLiteral("00:00"), effects::Motion::LeftToRight, 40);
+    main.table(effects::kEffectTable).setCell(1, col::kSize, QStringLiteral("16777215"));
+    auto overlays = makeTextEffectOverlays(main, production, nullptr);
+    ASSERT_EQ(overlays.size(), 2u);
+    // Both start off the left edge and move in together.
+    for (int frame = 1; frame <= 30; ++frame)
+        for (auto& o : overlays) o->step(frame);
+    const QRect normal = paintedArea(*overlays[0]);
+    ASSERT_FALSE(normal.isNull());
+    EXPECT_EQ(paintedArea(*overlays[1]).size(), normal.size());
+}
+
 TEST(TextEffectOverlay, NoRowsNoOverlays) {
     Board main(QStringLiteral("TForm1"));
     Board production(QStringLiteral("TfrmMain"));

@@ -278,4 +278,33 @@ TEST(PackTool, RoundTripsAtDepth23AndRejectsDamage) {
     EXPECT_FALSE(pf.exists("bad.out"));
 }
 
+// Packing refuses what unpacking would refuse, with the reason, and never
+// writes over its own input.
+TEST(PackTool, PackRefusesTooLargeInputAndItsOwnInputAsOutput) {
+    const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
+    test::ProgramFolder pf;
+    pf.write("big.bin", "x");
+    ASSERT_TRUE(QFile(pf.path("big.bin")).resize(qint64(package::kMaxLayerSize) + 1));  // sparse
+    pf.write("in.bin", "some content");
+    const struct {
+        const char* in;
+        const char* out;
+        const char* says;
+    } cases[] = {
+        {"big.bin", "big.rar", "more than the 268435456 bytes"},
+        {"in.bin", "in.bin", "is the input itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        QProcess p;
+        p.start(tool, {"pack", "2", pf.path(c.in), pf.path(c.out)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+    }
+    EXPECT_FALSE(pf.exists("big.rar"));
+    EXPECT_EQ(readFile(pf.path("in.bin")), QByteArray("some content"));
+}
+
 }  // namespace kvm

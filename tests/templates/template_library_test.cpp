@@ -3,8 +3,10 @@
 
 #include "core/board.h"
 #include "core/work_paths.h"
+#include "templates/description_check.h"
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
+#include "templates/template_pairing.h"
 #include "templates/template_description.h"
 #include "templates/template_library.h"
 #include "test_support.h"
@@ -23,7 +25,7 @@ protected:
         TemplateDescription d;
         d.type = type;
         d.category = QStringLiteral("c");
-        d.slotCount = QString::number(slotItems(szhz).size());
+        d.slotCount = QString::number(std::max<qsizetype>(1, slotItems(szhz).size()));
         d.widths = QStringLiteral("|0|");
         d.heights = QStringLiteral("|0|");
         d.orientations = szhz;
@@ -138,6 +140,51 @@ TEST_F(TemplateLibrary, ForeignDescriptionIsSkippedAndReportedOnce) {
     EXPECT_EQ(tt.cell(1, kColNumber), QStringLiteral("2"));
 }
 
+// Descriptions come with packages installed later: values the player or
+// the import cannot carry leave that template out, by name, at start.
+TEST_F(TemplateLibrary, DescriptionsWithAbsurdValuesAreLeftOutByName) {
+    struct Case {
+        const char* name;
+        QString TemplateDescription::*field;
+        const char* value;
+        bool fit;
+    };
+    const Case cases[] = {
+        {"frames_huge", &TemplateDescription::frameCount, "99999999", false},
+        {"frames_negative", &TemplateDescription::frameCount, "-5", false},
+        {"frames_zero", &TemplateDescription::frameCount, "0", false},
+        {"frames_text", &TemplateDescription::frameCount, "abc", false},
+        {"frames_most", &TemplateDescription::frameCount, "15000", true},
+        {"slots_zero", &TemplateDescription::slotCount, "0", false},
+        {"slots_negative", &TemplateDescription::slotCount, "-1", false},
+        {"slots_many", &TemplateDescription::slotCount, "1000", false},
+        {"slots_text", &TemplateDescription::slotCount, "abc", false},
+        {"width_huge", &TemplateDescription::widths, "|30000|", false},
+        {"height_huge", &TemplateDescription::heights, "|30000|", false},
+        {"height_negative", &TemplateDescription::heights, "|-4|", false},
+        {"width_most", &TemplateDescription::widths, "|7680|", true},
+    };
+    for (const Case& c : cases) {
+        TemplateDescription d = describe(QStringLiteral("|heng|"), QString::fromLatin1(c.name));
+        d.*(c.field) = QString::fromLatin1(c.value);
+        if (c.field == &TemplateDescription::widths) d.heights = QStringLiteral("|1080|");
+        if (c.field == &TemplateDescription::heights) d.widths = QStringLiteral("|1920|");
+        addDescription(QString::fromLatin1(c.name) + QStringLiteral(".rar"), d);
+        addMovie(QString::fromLatin1(c.name) + QStringLiteral(".rar"));
+    }
+    const Report r = load(main, paths);
+    const QString said = reportMessage(r);
+    QStringList kept;
+    for (int row = 0; row < t(kTemplateTable).count(); ++row) kept << t(kTemplateTable).cell(row, kColType);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kept.contains(QString::fromLatin1(c.name)), c.fit);
+        EXPECT_EQ(said.contains(QString::fromLatin1(c.name) + QStringLiteral(".rar")), !c.fit) << said.toStdString();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("mbdx=99999999"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("xpsl=abc"))) << said.toStdString();
+}
+
 TEST_F(TemplateLibrary, DamagedPackageKeepsEarlierTemplatesAndSkipsTheRest) {
     addDescription(QStringLiteral("a.rar"), describe(QStringLiteral("|heng|"), QStringLiteral("A")));
     pf.write(kDescriptionFolder + QStringLiteral("/b.rar"), QByteArray("\x20\x00\x00\x00garbage", 11));
@@ -174,6 +221,30 @@ TEST_F(TemplateLibrary, MovieThatCannotExpandIsNamedAndLeftOutOfMatching) {
     ASSERT_EQ(t(kLandscapeTable).count(), 1);
     EXPECT_EQ(t(kLandscapeTable).cell(0, kColType), QStringLiteral("A"));
     EXPECT_EQ(t(kPortraitTable).count(), 1);
+}
+
+// One movie missing in the middle must not shift the later pairs: packages
+// named alike are paired by name, and the files left alone are named.
+TEST_F(TemplateLibrary, PackagesNamedAlikeArePairedByName) {
+    for (const char* name : {"mb_1", "mb_2", "mb_3", "mb_4"})
+        addDescription(QString::fromLatin1(name) + QStringLiteral(".rar"),
+                       describe(QStringLiteral("|heng|"), QString::fromLatin1(name)));
+    for (const char* name : {"mb_1.rar", "mb_3.RAR", "sub/mb_4.rar", "extra.rar"}) addMovie(QString::fromLatin1(name));
+    const Report r = load(main, paths);
+    const Table& tt = t(kTemplateTable);
+    ASSERT_EQ(tt.count(), 3);
+    for (int row = 0; row < 3; ++row) {
+        const QString movie = QFileInfo(tt.cell(row, kColMoviePath)).fileName();
+        EXPECT_EQ(movie.left(movie.size() - 4), tt.cell(row, kColType));
+    }
+    const QString said = reportMessage(r);
+    EXPECT_TRUE(said.contains(QStringLiteral("mb_2.rar"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("extra.rar"))) << said.toStdString();
+
+    // A name used twice in one folder says nothing about pairs: by order.
+    const TemplatePairs twice = pairTemplates({"a/x.rar", "b/x.rar"}, {"x.rar", "y.rar"});
+    EXPECT_FALSE(twice.byName);
+    EXPECT_EQ(twice.movies, (QStringList{"x.rar", "y.rar"}));
 }
 
 TEST_F(TemplateLibrary, UnevenCountsKeepThePairsThatExist) {
