@@ -55,7 +55,8 @@ ConversionSettings albumSettings(const QString& kind) {
     return settings;
 }
 
-Made makeAlbum(Album& album, const ConversionSettings& settings, const QString& out, const QString& dumpDir) {
+Made makeAlbum(Album& album, const ConversionSettings& settings, const QString& out, const QString& dumpDir,
+               const QString& format, const std::function<void()>& afterFrame) {
     album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), settings.kind);
     album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), settings.tvSystem);
     album.main.setText(QStringLiteral("Edit_huanmian_zhiliang"), settings.quality);
@@ -76,10 +77,12 @@ Made makeAlbum(Album& album, const ConversionSettings& settings, const QString& 
         // writes the next one.
         hooks.enableStop = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
         hooks.activity = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
+    } else if (afterFrame) {
+        hooks.activity = afterFrame;
     }
     // The make command's own file steps: the output name (for an image
     // sequence, the first picture's file in a new folder).
-    const MakeOutput output = prepareMakeOutput(album.main, *album.paths, {settings.kind, out, QStringLiteral("JPG")});
+    const MakeOutput output = prepareMakeOutput(album.main, *album.paths, {settings.kind, out, format});
     Made made;
     if (!output.ok()) {
         std::fprintf(stderr, "the album cannot be made: %s\n", qPrintable(output.message));

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "core/board.h"
@@ -36,9 +37,12 @@ struct Made {
 ConversionSettings albumSettings(const QString& kind);
 
 // Makes the album as the make command does, into `out` (a file, or for an
-// image sequence a new folder of JPG pictures); with dumpDir set, every frame the encoder reads is also
+// image sequence a new folder of pictures); with dumpDir set, every frame the encoder reads is also
 // copied there as frame_NNNNN.jpg (quality 95), outside any clock that matters.
-Made makeAlbum(Album& album, const ConversionSettings& settings, const QString& out, const QString& dumpDir = {});
+// `format` is the image sequence's picture format; `afterFrame` (if set) runs
+// after every frame the renderer makes.
+Made makeAlbum(Album& album, const ConversionSettings& settings, const QString& out, const QString& dumpDir = {},
+               const QString& format = QStringLiteral("JPG"), const std::function<void()>& afterFrame = {});
 
 QString dumpName(const QString& dir, int i);
 

@@ -1,14 +1,16 @@
 // The production bench's album made from real photographs as "DVD" and as
-// "MP4" (both 1920 x 1080 PAL, MP4 at both qualities) and as a JPG image
-// sequence, the album's own frames: for each video, the time to make it
-// (wall and CPU), its size, and its SSIM against those frames.
+// "MP4" (both 1920 x 1080 PAL, MP4 at both qualities) and as a BMP image
+// sequence, the album's own frames without loss: for each video, the time to
+// make it (wall and CPU), its size, and its SSIM against those frames.
 //
 //   mp4_bench [photo folder=/usr/share/backgrounds/mate/nature] [photos=12] [program folder]
 //
 // Debian's mate-backgrounds puts twelve photographs in the default folder.
 // The SSIM is the mean over every fifth frame of the luma SSIM of 8 x 8
 // blocks, each decoded picture against the image sequence's picture of the
-// same number; the picture counts must agree.
+// same number; the picture counts must agree. Only every fifth picture of
+// the sequence is kept (the others are deleted while it is made), so that a
+// long album does not fill the disk with bitmaps.
 
 #include "bench_album.h"
 #include "bench_paths.h"
@@ -19,6 +21,7 @@
 #include "ui/fonts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -147,12 +150,6 @@ Similarity compare(const QString& video, const QString& firstPicture) {
     return result;
 }
 
-int sequenceLength(const QString& firstPicture) {
-    int n = 0;
-    while (QFileInfo::exists(sequencePicture(firstPicture, n))) ++n;
-    return n;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,10 +190,10 @@ int main(int argc, char** argv) {
         qint64 bytes = 0;
         Similarity similarity;
     } kinds[] = {
-        {"frames", "XLTP", "gaoqing_huazhi", "frames"},
-        {"DVD", "DVD", "gaoqing_huazhi", "album.mpg"},
-        {"MP4 high", "MP4", "gaoqing_huazhi", "album.mp4"},
-        {"MP4 normal", "MP4", "yiban_huazhi", "normal.mp4"},
+        {"frames", "XLTP", "gaoqing_huazhi", "frames", {}, 0, {}},
+        {"DVD", "DVD", "gaoqing_huazhi", "album.mpg", {}, 0, {}},
+        {"MP4 high", "MP4", "gaoqing_huazhi", "album.mp4", {}, 0, {}},
+        {"MP4 normal", "MP4", "yiban_huazhi", "normal.mp4", {}, 0, {}},
     };
     for (Kind& k : kinds) {
         bench::Album album;
@@ -205,14 +202,29 @@ int main(int argc, char** argv) {
         settings.quality = QString::fromLatin1(k.quality);
         std::printf("making %s...\n", k.label);
         std::fflush(stdout);
-        k.made = bench::makeAlbum(album, settings, dir.path() + QLatin1Char('/') + QString::fromLatin1(k.name));
+        const bool sequence = QByteArray(k.kind) == "XLTP";
+        const QString out = dir.path() + QLatin1Char('/') + QString::fromLatin1(k.name);
+        int made = 0;
+        // The layer writes a picture a few frames after the renderer drew it,
+        // each whole under its final name: only pictures well behind are deleted.
+        auto thinOut = [&](int from, int to) {
+            for (int i = std::max(0, from); i < to; ++i)
+                if (i % kEvery != 0) QFile::remove(sequencePicture(out + QStringLiteral("/01.BMP"), i));
+        };
+        std::function<void()> afterFrame;
+        if (sequence)
+            afterFrame = [&] {
+                if (++made % 32 == 0) thinOut(made - 96, made - 64);
+            };
+        k.made = bench::makeAlbum(album, settings, out, QString(), QStringLiteral("BMP"), afterFrame);
+        if (sequence) thinOut(0, made + 64);
         cleanWorkingTreeAtExit(*album.paths);
         if (k.made.seconds <= 0) return 1;
         k.bytes = QFileInfo(k.made.outputPath).size();
     }
     const QString firstPicture = kinds[0].made.outputPath;
-    const int pictures = sequenceLength(firstPicture);
-    std::printf("%d photos of %s, 1920 x 1080 PAL, song with LRC and KSC; %d pictures in the image sequence\n",
+    const int pictures = kinds[0].made.frames;
+    std::printf("%d photos of %s, 1920 x 1080 PAL, song with LRC and KSC; %d pictures in the image sequence (BMP)\n",
                 int(photos.size()), qPrintable(photoFolder), pictures);
     std::printf("  %-10s %8s %8s %9s %8s %7s\n", "kind", "wall s", "CPU s", "MB", "SSIM", "frames");
     for (Kind& k : kinds) {
