@@ -7,8 +7,6 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include <libyuv/convert_from_argb.h>
-
 namespace kvm::mcl {
 
 namespace {
@@ -74,23 +72,8 @@ bool Scaler::convert(const AVFrame* src, AVFrame* dst, Failure* failure) {
                                               std::to_string(src->height) + " pixels"};
         return false;
     }
-    if (isFramePixelsToVideo(shape)) {
-        libyuv::ARGBToI420(src->data[0], src->linesize[0], dst->data[0], dst->linesize[0], dst->data[1],
-                           dst->linesize[1], dst->data[2], dst->linesize[2], src->width, src->height);
-        return true;
-    }
     sws_scale(ctx_.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return true;
-}
-
-bool Scaler::isFramePixelsToVideo(const Shape& s) {
-    // Every composed frame takes this way to the video encoders. swscale's
-    // general path spends about 20 ms on a 1920 x 1080 frame, more than the
-    // MPEG-2 encoder; libyuv's vector code does the same BT.601 video-level
-    // conversion, averaging each 2 x 2 block's colour as the bilinear filter
-    // did, in about 3 ms. Its results differ from swscale's by rounding.
-    return s.srcW == s.dstW && s.srcH == s.dstH && s.srcFormat == AV_PIX_FMT_RGB32 && s.srcFull &&
-           s.dstFormat == AV_PIX_FMT_YUV420P && !s.dstFull;
 }
 
 }  // namespace kvm::mcl

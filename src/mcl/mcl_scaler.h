@@ -21,8 +21,6 @@ private:
         }
     };
     bool setUp(const Shape& shape);
-    // Same-size 8-bit RGB (B, G, R, A in memory) to video-level 4:2:0.
-    static bool isFramePixelsToVideo(const Shape& shape);
 
     SwsPtr ctx_;
     Shape shape_{};
