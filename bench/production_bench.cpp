@@ -3,7 +3,7 @@
 // and the media conversion layer), against a plain FFmpeg encode of the
 // identical frames with the layer's own encoder settings.
 //
-//   production_bench [photos=12] [program folder]
+//   production_bench [photos=12] [program folder] [--no-rss]
 //   production_bench --rss SECONDS [program folder]
 //
 // The album is a "DVD" at 1920 x 1080 (PAL, high quality) with the sample
@@ -19,6 +19,7 @@
 // other's peak: the memory a production needs should not grow with the
 // album's length.
 
+#include "bench_album.h"
 #include "bench_paths.h"
 #include "album/karaoke_rows.h"
 #include "media/lyric_import.h"
@@ -62,6 +63,10 @@ extern "C" {
 }
 
 using namespace kvm;
+using bench::dumpName;
+using bench::Made;
+using bench::peakRssMiB;
+using bench::processCpuSeconds;
 
 namespace {
 
@@ -106,102 +111,14 @@ bool writePhotos(const QString& dir, int count, QStringList* paths) {
     return true;
 }
 
-QString dumpName(const QString& dir, int i) { return QStringLiteral("%1/frame_%2.jpg").arg(dir).arg(i, 5, 10, QLatin1Char('0')); }
-
-// Peak resident memory of this process so far, in MiB (Linux).
-double peakRssMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-struct Album {
-    Board main{QStringLiteral("TForm1")};
-    Board window{QStringLiteral("TMainForm")};
-    std::unique_ptr<WorkPaths> paths;
-};
-
-// Sets up the program folder and imports photos, the song and its lyrics,
-// as the batch tool does.
-bool prepareAlbum(Album& album, const QString& folder, const QStringList& photos) {
-    defineMainBoard(album.main);
-    defineAddPhotosBoard(album.window);
-    album.paths = std::make_unique<WorkPaths>(folder, &album.main);
-    const library::Report report = library::load(album.main, *album.paths);
-    for (const QString& problem : report.problems) std::fprintf(stderr, "library: %s\n", qPrintable(problem));
-    if (!cleanWorkingTreeAtStart(*album.paths).isEmpty()) return false;
-    RandomDraws draws(2017);
-    photos::PhotoImport import(album.main, album.window, *album.paths, draws, photos::CropSettings{});
-    if (import.run(photos).added != photos.size()) return false;
-    photos::copyFirstPhotoToExportFolders(album.main, *album.paths);
-    const QString songs = folder + QStringLiteral("/yinyuegeci/");
-    const QString song = songs + QStringLiteral("甜蜜蜜");
-    if (!QFile::exists(song + QStringLiteral(".mp3"))) {
-        std::fprintf(stderr, "the sample song is missing from %s\n", qPrintable(songs));
-        return false;
-    }
-    audio::MusicImport(album.main, *album.paths).run({song + QStringLiteral(".mp3")});
-    audio::LyricImport(album.main, *album.paths).run({song + QStringLiteral(".lrc")});
-    Table& karaoke = album.main.table(audio::kKaraokeTable);
-    karaoke.addRow(audio::kscRowCells(1, song + QStringLiteral(".ksc")));
-    album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), QStringLiteral("DVD"));
-    album.main.setText(QStringLiteral("Edit_VCDSVCDDVD_zhishi"), QStringLiteral("PAL"));
-    album.main.setText(QStringLiteral("Edit_huanmian_zhiliang"), QStringLiteral("gaoqing_huazhi"));
-    return true;
-}
-
-struct Made {
-    double seconds = -1;
-    int frames = 0;  // entries the encoder took
-};
-
-// Makes the album; with dumpDir set, every frame the encoder reads is copied
-// there first (outside any clock that matters).
-Made makeAlbum(Album& album, const QString& out, const QString& dumpDir) {
-    Board production(QStringLiteral("TfrmMain"));
-    std::vector<std::unique_ptr<FrameOverlay>> overlays;
-    ProductionRun::Hooks hooks;
-    hooks.pump = [] { QCoreApplication::processEvents(); };
-    hooks.prepareOverlays = [&](std::vector<FrameOverlay*>& list) {
-        QStringList problems;
-        overlays = makeLyricOverlays(album.main, production, QStringLiteral("shiyong_lrcksc"), &problems);
-        for (const QString& p : problems) std::fprintf(stderr, "lyrics: %s\n", qPrintable(p));
-        for (auto& o : overlays) list.push_back(o.get());
-    };
-    const QString frameFile = album.paths->path(QStringLiteral("smxcwjj/tp_load/tp_load_1"), 2);
-    int dumped = 0;
-    if (!dumpDir.isEmpty()) {
-        // The opening picture is the first entry; each render after an entry
-        // writes the next one.
-        hooks.enableStop = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
-        hooks.activity = [&] { QFile::copy(frameFile, dumpName(dumpDir, dumped++)); };
-    }
-    ConversionSettings settings;
-    settings.kind = QStringLiteral("DVD");
-    settings.tvSystem = QStringLiteral("PAL");
-    settings.quality = QStringLiteral("gaoqing_huazhi");
-    settings.chosenSize = QSize(kWidth, kHeight);
-    ProductionRun run(album.main, production, *album.paths, hooks);
-    run.writeFrameFile = !dumpDir.isEmpty();
-    QElapsedTimer clock;
-    clock.start();
-    const bool ok = run.run(settings, out);
-    Made made;
-    made.seconds = clock.nsecsElapsed() / 1e9;
-    if (!ok) {
-        std::fprintf(stderr, "the album was not made: %s\n%s\n", qPrintable(run.error()),
-                     qPrintable(run.log().lines().join(QLatin1Char('\n'))));
-        made.seconds = -1;
-    }
-    made.frames = run.budget();
-    return made;
-}
-
 // Encodes the dumped frames as the layer would, from RGB pictures in memory;
 // only the RGB to YUV conversion, the encoder and the muxer are timed.
-double encodePlain(const QString& dumpDir, int count, const std::string& out) {
+struct Plain {
+    double seconds = -1;
+    double cpuSeconds = -1;
+};
+
+Plain encodePlain(const QString& dumpDir, int count, const std::string& out) {
     mcl::Profile profile = *mcl::chooseProfile(kMclFormatDvd, kMclSystemPal, out);
     mcl::fitBitRates(profile, {kWidth, kHeight});
     const AVCodec* mpeg2 = avcodec_find_encoder(profile.video.codec);
@@ -220,13 +137,13 @@ double encodePlain(const QString& dumpDir, int count, const std::string& out) {
     enc->thread_count = 0;
     AVFormatContext* mux = nullptr;
     avformat_alloc_output_context2(&mux, nullptr, profile.muxer, out.c_str());
-    if (!mux) return -1;
+    if (!mux) return {};
     if (mux->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(enc, mpeg2, nullptr) < 0) return -1;
+    if (avcodec_open2(enc, mpeg2, nullptr) < 0) return {};
     AVStream* st = avformat_new_stream(mux, nullptr);
     avcodec_parameters_from_context(st->codecpar, enc);
     st->time_base = enc->time_base;
-    if (avio_open(&mux->pb, out.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(mux, nullptr) < 0) return -1;
+    if (avio_open(&mux->pb, out.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(mux, nullptr) < 0) return {};
 
     AVPacket* pkt = av_packet_alloc();
     AVFrame* yuv = av_frame_alloc();
@@ -245,13 +162,15 @@ double encodePlain(const QString& dumpDir, int count, const std::string& out) {
     };
     QElapsedTimer clock;
     qint64 timed = 0;
+    double cpu = 0;
     for (int i = 0; i < count; ++i) {
         QImage frame = QImage(dumpName(dumpDir, i)).convertToFormat(QImage::Format_RGB32);
         if (frame.size() != QSize(kWidth, kHeight)) {
             std::fprintf(stderr, "dumped frame %d is missing or of another size\n", i);
-            return -1;
+            return {};
         }
         clock.start();
+        const double cpuBefore = processCpuSeconds();
         const uint8_t* src[4] = {frame.constBits(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {int(frame.bytesPerLine()), 0, 0, 0};
         av_frame_make_writable(yuv);
@@ -260,12 +179,15 @@ double encodePlain(const QString& dumpDir, int count, const std::string& out) {
         avcodec_send_frame(enc, yuv);
         drain();
         timed += clock.nsecsElapsed();
+        cpu += processCpuSeconds() - cpuBefore;
     }
     clock.start();
+    const double cpuBefore = processCpuSeconds();
     avcodec_send_frame(enc, nullptr);
     drain();
     av_write_trailer(mux);
     timed += clock.nsecsElapsed();
+    cpu += processCpuSeconds() - cpuBefore;
 
     avio_closep(&mux->pb);
     avformat_free_context(mux);
@@ -273,7 +195,7 @@ double encodePlain(const QString& dumpDir, int count, const std::string& out) {
     av_frame_free(&yuv);
     av_packet_free(&pkt);
     avcodec_free_context(&enc);
-    return timed / 1e9;
+    return {timed / 1e9, cpu};
 }
 
 }  // namespace
@@ -288,9 +210,9 @@ int measureRss(double seconds, const QString& folder) {
     if (!dir.isValid()) return 1;
     QStringList photos;
     if (!writePhotos(dir.path(), std::max(1, int(seconds / kSecondsPerPhoto + 0.5)), &photos)) return 1;
-    Album album;
-    if (!prepareAlbum(album, folder, photos)) return 1;
-    const Made made = makeAlbum(album, dir.path() + QStringLiteral("/album.mpg"), QString());
+    bench::Album album;
+    if (!bench::prepareAlbum(album, folder, photos)) return 1;
+    const Made made = bench::makeAlbum(album, bench::albumSettings(QStringLiteral("DVD")), dir.path() + QStringLiteral("/album.mpg"));
     cleanWorkingTreeAtExit(*album.paths);
     if (made.seconds <= 0) return 1;
     std::printf("rss %d %.1f\n", made.frames, peakRssMiB());
@@ -318,6 +240,9 @@ bool childRss(const char* self, double seconds, const QString& folder, int* fram
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // --no-rss (last) leaves out the two memory runs.
+    const bool skipRss = argc > 1 && std::strcmp(argv[argc - 1], "--no-rss") == 0;
+    if (skipRss) --argc;
     const bool rssOnly = argc > 2 && std::strcmp(argv[1], "--rss") == 0;
     const int photoCount = !rssOnly && argc > 1 ? std::max(1, std::atoi(argv[1])) : 12;
     const int folderArg = rssOnly ? 3 : 2;
@@ -344,19 +269,20 @@ int main(int argc, char** argv) {
     QDir().mkpath(dumpDir);
 
     Made dumpRun, timedRun;
+    const ConversionSettings dvd = bench::albumSettings(QStringLiteral("DVD"));
     {
-        Album album;
-        if (!prepareAlbum(album, folder, photos)) return 1;
+        bench::Album album;
+        if (!bench::prepareAlbum(album, folder, photos)) return 1;
         std::printf("dumping the album's frames...\n");
         std::fflush(stdout);
-        dumpRun = makeAlbum(album, dir.path() + QStringLiteral("/dump.mpg"), dumpDir);
+        dumpRun = bench::makeAlbum(album, dvd, dir.path() + QStringLiteral("/dump.mpg"), dumpDir);
     }
     {
-        Album album;
-        if (!prepareAlbum(album, folder, photos)) return 1;
+        bench::Album album;
+        if (!bench::prepareAlbum(album, folder, photos)) return 1;
         std::printf("making the album (%d frames)...\n", dumpRun.frames);
         std::fflush(stdout);
-        timedRun = makeAlbum(album, dir.path() + QStringLiteral("/album.mpg"), QString());
+        timedRun = bench::makeAlbum(album, dvd, dir.path() + QStringLiteral("/album.mpg"));
         cleanWorkingTreeAtExit(*album.paths);
     }
     const double rss = peakRssMiB();
@@ -365,7 +291,8 @@ int main(int argc, char** argv) {
                      timedRun.frames);
         return 1;
     }
-    const double plain = encodePlain(dumpDir, timedRun.frames, dir.path().toStdString() + "/plain.mpg");
+    const Plain plainRun = encodePlain(dumpDir, timedRun.frames, dir.path().toStdString() + "/plain.mpg");
+    const double plain = plainRun.seconds;
     if (plain <= 0) {
         std::fprintf(stderr, "the plain encode failed\n");
         return 1;
@@ -378,9 +305,17 @@ int main(int argc, char** argv) {
     std::printf("  plain FFmpeg encode: %7.2f frames/s (%.1f s, video only, from RGB frames in memory)\n", plainFps,
                 plain);
     std::printf("  ratio production/plain: %6.3f\n", productionFps / plainFps);
+    // CPU time is what a loaded machine does not distort. Production's counts
+    // everything the album needs (the song's decoding and sound encoding
+    // too); the plain encode's only the video.
+    const double productionCpu = 1000.0 * timedRun.cpuSeconds / timedRun.frames;
+    const double plainCpu = 1000.0 * plainRun.cpuSeconds / timedRun.frames;
+    std::printf("  CPU per frame: production %.2f ms, plain encode %.2f ms; production/plain %.2f (goal <= 1.30)\n",
+                productionCpu, plainCpu, productionCpu / plainCpu);
     std::printf("  peak RSS after both productions: %.0f MiB\n", rss);
     std::fflush(stdout);
 
+    if (skipRss) return 0;
     // The children take the program folder in turn.
     instance.release();
     int shortFrames = 0, longFrames = 0;

@@ -1,6 +1,7 @@
 // Times the start-up work (template library scan, expansion and
-// classification, then the working-tree clean) over a library of 40
-// templates, and compares it with the one-second budget of a start.
+// classification, then the working-tree clean) over libraries of 40 and of
+// 300 templates on disk, against the half-second goal of a start, and how it
+// grows with the library.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,15 +29,12 @@ void write(const QString& path, const QByteArray& data) {
     if (f.open(QIODevice::WriteOnly)) f.write(data);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const int templates = 40;
-    QTemporaryDir dir;
-    kvm::WorkPaths paths(dir.path());
+// Writes a library of `templates` description and movie packages under
+// `paths`' program folder.
+void writeLibrary(const kvm::WorkPaths& paths, int templates) {
     // A movie of a realistic size: rlottie JSON of a few hundred kilobytes.
     const QByteArray movie = QByteArray("{\"v\":\"5.7.4\",\"layers\":[]}").repeated(8000);
+    const QByteArray moviePackageBytes = kvm::package::wrap(movie, 23);
     const char* orientations[] = {"|heng|", "|shu|", "|shuheng|", "|heng|heng|", "|shu|shu|", "|heng|heng|heng|"};
     for (int i = 0; i < templates; ++i) {
         kvm::TemplateDescription d;
@@ -48,27 +46,56 @@ int main(int argc, char** argv) {
         d.frameCount = QStringLiteral("150");
         const QString name = QStringLiteral("/mb_%1.rar").arg(i, 3, 10, QLatin1Char('0'));
         write(paths.path(kvm::library::kDescriptionFolder + name), kvm::package::wrap(d.toIniText().toUtf8(), 23));
-        write(paths.path(kvm::library::kMovieFolder + name), kvm::package::wrap(movie, 23));
+        write(paths.path(kvm::library::kMovieFolder + name), moviePackageBytes);
     }
+}
 
-    std::vector<double> runs;
-    for (int run = 0; run < 7; ++run) {
+struct Timing {
+    double median = 0, best = 0, worst = 0;
+};
+
+// The start-up work (library load and working-tree clean) of `runs` starts.
+bool timeStartUp(const kvm::WorkPaths& paths, int templates, int runs, Timing* out) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
         kvm::Board main(QStringLiteral("TForm1"));
         QElapsedTimer t;
         t.start();
         const auto report = kvm::library::load(main, paths);
         kvm::cleanWorkingTreeAtStart(paths);
-        runs.push_back(t.nsecsElapsed() / 1e6);
+        times.push_back(t.nsecsElapsed() / 1e6);
         if (!report.problems.isEmpty() || main.table(kvm::library::kTemplateTable).count() != templates) {
             std::fprintf(stderr, "library did not load: %s\n", qPrintable(kvm::library::reportMessage(report)));
-            return 1;
+            return false;
         }
     }
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
-    std::printf("start-up work, %d templates: median %.1f ms (best %.1f, worst %.1f)\n", templates, median,
-                runs.front(), runs.back());
-    std::printf("per template: %.2f ms; share of a 1 s start budget: %.3f\n", median / templates, median / 1000.0);
+    std::sort(times.begin(), times.end());
+    *out = {times[times.size() / 2], times.front(), times.back()};
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The libraries live on the disk that holds the temporary folder (not a
+    // RAM disk when TMPDIR points at one): what a start waits for there is
+    // what users with a large library wait for.
+    std::printf("libraries under %s\n", qPrintable(QDir::tempPath()));
+    Timing small, large;
+    for (const int templates : {40, 300}) {
+        QTemporaryDir dir;
+        kvm::WorkPaths paths(dir.path());
+        writeLibrary(paths, templates);
+        Timing t;
+        if (!timeStartUp(paths, templates, templates > 100 ? 5 : 7, &t)) return 1;
+        std::printf("start-up work, %d templates: median %.1f ms (best %.1f, worst %.1f); per template %.2f ms\n",
+                    templates, t.median, t.best, t.worst, t.median / templates);
+        (templates == 40 ? small : large) = t;
+    }
+    std::printf("300 against 40 templates: %.2f x the time for 7.5 x the templates (linear: 7.5); "
+                "300 templates against the 500 ms goal: %.2f\n",
+                large.median / small.median, large.median / 500.0);
 
     // The shipped library: the whole start-up load, and the part of it spent
     // proving that every movie package expands.

@@ -161,7 +161,7 @@ Profile mp4Profile(bool ntsc) {
     v.frameRate = ntsc ? kNtscRate : kPalRate;
     // A key frame every four seconds keeps seeking on phones quick.
     v.gop = ntsc ? 120 : 100;
-    v.bFrames = 0;  // they would cost more than the whole MPEG-2 encode
+    v.bFrames = kMp4BFrames;
     v.crf = kMp4DefaultCrf;
     v.preset = kMp4Preset;
     v.encoderParams = kMp4EncoderParams;

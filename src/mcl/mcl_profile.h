@@ -85,14 +85,18 @@ struct Profile {
 
 constexpr int kNoPreset = -1;
 // H.264 constant quality unless MclVideoSetQuality says otherwise.
-constexpr int kMp4DefaultCrf = 20;
-// The encoder's speed: measured on a two-core machine, x264's fastest preset
-// with CABAC, the 8x8 transform (which makes the stream High profile) and the
-// loop filter costs about 0.85 of the CPU time of the MPEG-2 DVD encode at
-// 1920 x 1080 and gives half its file size; every slower preset (superfast
-// 1.25, veryfast 1.7) would slow the album down.
-constexpr const char* kMp4Preset = "ultrafast";
-constexpr const char* kMp4EncoderParams = "cabac=1:8x8dct=1:deblock=1";
+constexpr int kMp4DefaultCrf = 17;
+// The encoder's speed and what it spends it on, measured on a 2-core machine
+// over an album of photographs against the DVD kind at 1920 x 1080: an album
+// is mostly still or slowly moving pictures, so B-frames and the macroblock
+// tree (which keeps the quality of what later frames copy) give most of the
+// saving. x264's "superfast" with the tree back on (it needs a lookahead) makes
+// the file about 0.4 of the DVD's at the same SSIM for about 1.15 of the
+// DVD's CPU time; "veryfast" halves the file again but costs 1.6, and the
+// fastest preset without B-frames only saves a fifth.
+constexpr const char* kMp4Preset = "superfast";
+constexpr const char* kMp4EncoderParams = "mbtree=1:rc-lookahead=10";
+constexpr int kMp4BFrames = 3;
 
 // The FFmpeg encoder the MP4 kind uses for H.264, process-wide.
 std::string h264Encoder();

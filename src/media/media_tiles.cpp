@@ -22,8 +22,7 @@ QString stockPrefix(TileKind kind) {
 bool expandStock(const WorkPaths& paths, const QString& prefix, int which, QString* destination, QString* error) {
     const QString n = QString::number(which);
     *destination = paths.path(prefix + n + QStringLiteral(".png"));
-    return package::expandFile(paths.path(prefix + n + QStringLiteral(".rar")),
-                               paths.path(prefix + n + QStringLiteral("2.rar")), *destination,
+    return package::expandFile(paths.path(prefix + n + QStringLiteral(".rar")), *destination,
                                package::kStockPictureDepth, error);
 }
 

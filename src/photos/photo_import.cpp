@@ -173,11 +173,9 @@ bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage
     // The stock frame and background, expanded for this tile.
     const QString frame = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
     const QString background = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")),
-                        paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_02.rar")), frame, package::kStockPictureDepth,
+    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")), frame, package::kStockPictureDepth,
                         nullptr);
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")),
-                        paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_12.rar")), background,
+    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")), background,
                         package::kStockPictureDepth, nullptr);
 
     ImageProcessor tp;

@@ -143,7 +143,6 @@ bool writeStartPicture(const WorkPaths& paths, QString* error) {
     QDir().mkpath(QFileInfo(target).path());
     QFile::remove(target);
     const bool expanded = package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar")),
-                                              paths.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p2.rar")),
                                               target, package::kDefaultPictureDepth, nullptr);
     if (expanded && QImageReader(target).canRead()) return true;
     // The preview still plays without the shipped opening picture.

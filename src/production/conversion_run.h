@@ -41,7 +41,7 @@ std::optional<FormatPreset> formatPresetFor(const QString& kind, const QString& 
 std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind);
 
 // The constant quality (H.264 CRF) of kinds encoded that way: "MP4" at
-// "gaoqing_huazhi" 20, at "yiban_huazhi" 24; none for the other kinds.
+// "gaoqing_huazhi" 17, at "yiban_huazhi" 21; none for the other kinds.
 std::optional<int> constantQualityFor(const QString& quality, const QString& kind);
 
 // Why the installed FFmpeg cannot make `kind`, for the message box

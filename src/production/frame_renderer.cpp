@@ -76,8 +76,7 @@ bool FrameRenderer::prepare() {
     const QString opening = paths_.path(QStringLiteral("smxcwjj/tp_load/tp_load_0"), 2);
     QDir().mkpath(paths_.path(QStringLiteral("smxcwjj/tp_load")));
     QDir().mkpath(paths_.path(QStringLiteral("smxcwjj/tp_wjj/pic")));
-    if (!package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar")),
-                             paths_.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p2.rar")), opening,
+    if (!package::expandFile(paths_.path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar")), opening,
                              package::kDefaultPictureDepth, nullptr) ||
         !QImageReader(opening).canRead()) {
         QImage black(kWidth, kHeight, QImage::Format_RGB32);

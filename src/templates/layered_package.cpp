@@ -6,6 +6,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kvm::package {
 
@@ -39,6 +42,28 @@ bool writeWhole(const QString& path, const QByteArray& data, QString* error) {
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
         if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
         f.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// A working file only hands data to the next step of this run; the start
+// cleans the working folders anyway, so it is not worth waiting for the disk
+// (an fsync per file made start-up grow with the library on a slow disk).
+// It still appears only whole under its name: written beside and renamed.
+bool writeWorkingFile(const QString& path, const QByteArray& data, QString* error) {
+    const QString part = path + QStringLiteral(".part");
+    QFile f(part);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(part, f.errorString());
+        f.close();
+        QFile::remove(part);
+        return false;
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+        if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(part, path, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(part);
         return false;
     }
     return true;
@@ -151,31 +176,27 @@ bool unwrap(const QByteArray& layered, int depth, QByteArray* plain, QString* er
     return true;
 }
 
-bool expandFile(const QString& source, const QString& scratch, const QString& destination, int depth,
-                QString* error) {
-    if (QFileInfo::exists(scratch)) QFile::remove(scratch);
+bool expandFile(const QString& source, const QString& destination, int depth, QString* error) {
     if (QFileInfo::exists(destination)) QFile::remove(destination);
     QByteArray data;
     if (!readAll(source, &data, error)) return false;
-    auto fail = [&](const QString& why) {
-        QFile::remove(scratch);
-        QFile::remove(destination);
+    QByteArray plain;
+    QString why;
+    if (!unwrap(data, depth, &plain, &why) || !writeWorkingFile(destination, plain, &why)) {
         setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
         return false;
-    };
-    QString why;
-    if (depth <= 0) return writeWhole(destination, data, &why) ? true : fail(why);
-    for (int layer = 1; layer <= depth; ++layer) {
-        QByteArray next;
-        if (!unwrapLayer(data, &next, &why))
-            return fail(QStringLiteral("layer %1 of %2: %3").arg(layer).arg(depth).arg(why));
-        if (layer == depth) {
-            if (!writeWhole(destination, next, &why)) return fail(why);
-        } else if (!writeAll(scratch, next, &why) || !readAll(scratch, &data, &why)) {
-            return fail(why);
-        }
     }
-    QFile::remove(scratch);
+    return true;
+}
+
+bool readExpanded(const QString& source, int depth, QByteArray* plain, QString* error) {
+    QByteArray data;
+    if (!readAll(source, &data, error)) return false;
+    QString why;
+    if (!unwrap(data, depth, plain, &why)) {
+        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        return false;
+    }
     return true;
 }
 

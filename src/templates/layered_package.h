@@ -26,14 +26,15 @@ QByteArray wrapLayer(const QByteArray& plain);
 // announcing 0 bytes must still carry a valid empty stream.
 bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error);
 
-// Expands `depth` layers through files: layer 1 from `source` into
-// `scratch`, every further layer from `scratch` back into it, the last
-// into `destination`; the scratch file is deleted afterwards. Existing
-// scratch and destination files are deleted first (they are working
-// files). On failure neither file is left behind, and the destination only
-// ever appears whole: it is written beside and renamed into place.
-bool expandFile(const QString& source, const QString& scratch, const QString& destination, int depth,
-                QString* error);
+// Expands `depth` layers of `source` in memory into the working file
+// `destination` (an existing one is deleted first). The destination only
+// ever appears whole (written beside and renamed into place) but is not
+// flushed to disk: working files live for one run. On failure nothing is
+// left behind and `error` names the source and the reason.
+bool expandFile(const QString& source, const QString& destination, int depth, QString* error);
+
+// Reads and expands `depth` layers of `source` in memory only.
+bool readExpanded(const QString& source, int depth, QByteArray* plain, QString* error);
 
 // Expands `depth` layers of a file the user names, for the pack tool. The
 // destination is left as it was until the whole result is written beside it

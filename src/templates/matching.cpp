@@ -164,14 +164,13 @@ QStringList prepareTemplateFolders(Board& main, Board& importWindow, const WorkP
     for (int r = 0; r < photos.count(); ++r) {
         if (photos.cell(r, kTileState) != kNotDone) continue;
         if (pump) pump();
-        const int scratch = nextScratch();
+        nextScratch();  // the counter stays part of the import window's state
         const QString n = photos.cell(r, kFolder);
         if (expanded.contains(n)) continue;
         const QString folder = instances + QStringLiteral("tp_wjj_") + n;
         QDir().mkpath(folder);
         QString error;
         if (!package::expandFile(photos.cell(r, kMoviePackage),
-                                 paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1_jy%1.rar").arg(scratch)),
                                  paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/w_j_%1").arg(n), 1), 23,
                                  &error)) {
             problems << QStringLiteral("模板文件已损坏：%1").arg(QFileInfo(photos.cell(r, kMoviePackage)).fileName());
@@ -186,7 +185,6 @@ QStringList prepareTemplateFolders(Board& main, Board& importWindow, const WorkP
     QDir().mkpath(ending);
     QString error;
     if (!package::expandFile(paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1.rar")),
-                             paths.path(QStringLiteral("smxcwjj/wj_0_or_1/wj_1_jy.rar")),
                              paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_zuihou/w_j_zuihou"), 1), 23, &error)) {
         problems << QStringLiteral("结束模板已损坏，无法载入。");
         qWarning().noquote() << "wj_1.rar" << error;

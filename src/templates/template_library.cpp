@@ -8,6 +8,7 @@
 #include "core/board.h"
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
+#include "core/text_decoding.h"
 #include "core/work_paths.h"
 #include "templates/description_check.h"
 #include "templates/layered_package.h"
@@ -105,19 +106,20 @@ bool scan(Board& main, const WorkPaths& paths, Report* report, const std::functi
     return true;
 }
 
-void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
+void readDescriptions(Board& main, Report* report) {
     Table& table = main.table(kTemplateTable);
     table.clear();
     const QStringList& descriptions = main.lines(kDescriptionList);
     const QStringList& movies = main.lines(kMovieList);
-    const QString ini = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.ini"));
-    const QString scratch = paths.path(kScratchFolder + QStringLiteral("wjj_00_j_y.rar"));
     QStringList foreign;
     QStringList damagedMovies;
     QStringList unfit;
     for (int k = 0; k < descriptions.size(); ++k) {
         QString error;
-        if (!package::expandFile(descriptions[k], scratch, ini, package::kTemplateDepth, &error)) {
+        QByteArray text;
+        // Read in memory: a working file per description made start-up wait
+        // on the disk once per template.
+        if (!package::readExpanded(descriptions[k], package::kTemplateDepth, &text, &error)) {
             // Templates read so far stay; a damaged library is not guessed at further.
             // The user reads which template; the zlib detail goes to the terminal.
             report->problems << QStringLiteral("模板包已损坏，从第 %1 个模板起未载入：%2")
@@ -126,8 +128,7 @@ void readDescriptions(Board& main, const WorkPaths& paths, Report* report) {
             qWarning().noquote() << descriptions[k] << error;
             break;
         }
-        const IniFile desc = IniFile::load(ini);
-        QFile::remove(ini);
+        const IniFile desc = IniFile::parse(decodeText(text));
         if (desc.value(kMarkerSection, kMarkerKey) != kMarkerWord) {
             foreign << QFileInfo(descriptions[k]).fileName();
             continue;
@@ -217,7 +218,7 @@ void countSlots(Board& main) {
 Report load(Board& main, const WorkPaths& paths, const std::function<void()>& pump) {
     Report report;
     scan(main, paths, &report, pump);
-    readDescriptions(main, paths, &report);
+    readDescriptions(main, &report);
     classify(main);
     countSlots(main);
     return report;

@@ -67,7 +67,7 @@ struct Report {
 // False when the scratch folder could not be created.
 bool scan(Board& main, const WorkPaths& paths, Report* report, const std::function<void()>& pump = {});
 // "解压全部模板": expand and read every description into the template table.
-void readDescriptions(Board& main, const WorkPaths& paths, Report* report);
+void readDescriptions(Board& main, Report* report);
 // "处理模板1": classify templates into the orientation tables.
 void classify(Board& main);
 // "处理模板2": count landscape and portrait slots per orientation row.

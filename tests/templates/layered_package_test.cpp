@@ -76,10 +76,13 @@ TEST(LayeredPackage, FileRoundTripsAtEveryShippedDepth) {
             QString error;
             ASSERT_TRUE(package::packFile(pf.path("plain"), pf.path("pkg.rar"), depth, &error)) << error.toStdString();
             ASSERT_NE(readFile(pf.path("pkg.rar")), content);
-            ASSERT_TRUE(package::expandFile(pf.path("pkg.rar"), pf.path("scratch.rar"), pf.path("out"), depth, &error))
-                << error.toStdString();
+            pf.write(QStringLiteral("out"), "stale working file");
+            ASSERT_TRUE(package::expandFile(pf.path("pkg.rar"), pf.path("out"), depth, &error)) << error.toStdString();
             EXPECT_EQ(readFile(pf.path("out")), content);
-            EXPECT_FALSE(pf.exists("scratch.rar"));
+            EXPECT_FALSE(pf.exists("out.part"));
+            QByteArray inMemory;
+            ASSERT_TRUE(package::readExpanded(pf.path("pkg.rar"), depth, &inMemory, &error)) << error.toStdString();
+            EXPECT_EQ(inMemory, content);
         }
     }
 }
@@ -95,7 +98,7 @@ TEST(LayeredPackage, EmptyFileExpandsToItself) {
     test::ProgramFolder pf;
     pf.write("empty.rar", QByteArray());
     QString error;
-    ASSERT_TRUE(package::expandFile(pf.path("empty.rar"), pf.path("s"), pf.path("out"), 23, &error));
+    ASSERT_TRUE(package::expandFile(pf.path("empty.rar"), pf.path("out"), 23, &error));
     EXPECT_TRUE(pf.exists("out"));
     EXPECT_EQ(readFile(pf.path("out")), QByteArray());
 }
@@ -123,13 +126,21 @@ TEST(LayeredPackage, DamagedPackagesFailWithAReasonAndLeaveNothing) {
         pf.write("out", "stale destination");
         QString error;
         const int depth = QByteArray(name) == "short stream" ? 1 : 23;
-        EXPECT_FALSE(package::expandFile(pf.path("bad.rar"), pf.path("s"), pf.path("out"), depth, &error));
+        EXPECT_FALSE(package::expandFile(pf.path("bad.rar"), pf.path("out"), depth, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(pf.exists("out"));
-        EXPECT_FALSE(pf.exists("s"));
+        EXPECT_FALSE(pf.exists("out.part"));
+        QByteArray plain;
+        EXPECT_FALSE(package::readExpanded(pf.path("bad.rar"), depth, &plain, &error));
     }
     QString error;
-    EXPECT_FALSE(package::expandFile(pf.path("missing.rar"), pf.path("s"), pf.path("out"), 23, &error));
+    EXPECT_FALSE(package::expandFile(pf.path("missing.rar"), pf.path("out"), 23, &error));
+    EXPECT_FALSE(error.isEmpty());
+    // A destination that cannot be written fails with its name and leaves nothing.
+    pf.write("good.rar", good);
+    error.clear();
+    EXPECT_FALSE(package::expandFile(pf.path("good.rar"), pf.path("no/such/folder/out"), 23, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no/such/folder/out"))) << error.toStdString();
 }
 
 TEST(LayeredPackage, ALayerIsGoodOnlyWhenItsStreamEndsExactlyAtTheAnnouncedLength) {
@@ -171,7 +182,7 @@ TEST(LayeredPackage, ALayerIsGoodOnlyWhenItsStreamEndsExactlyAtTheAnnouncedLengt
     test::ProgramFolder pf;
     pf.write("zero.rar", lengthField(0) + package::wrap("[1]\r\nmblx=heng\r\n", 22));
     QString error;
-    EXPECT_FALSE(package::expandFile(pf.path("zero.rar"), pf.path("s"), pf.path("out"), 23, &error));
+    EXPECT_FALSE(package::expandFile(pf.path("zero.rar"), pf.path("out"), 23, &error));
     EXPECT_FALSE(pf.exists("out"));
 }
 

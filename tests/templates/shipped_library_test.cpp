@@ -19,7 +19,7 @@ namespace {
 
 bool expandMovie(const QString& package, const QString& into, LottieMovie* movie, QString* error) {
     const QString plain = into + QStringLiteral("/movie.json");
-    return package::expandFile(package, into + QStringLiteral("/scratch"), plain, 23, error) &&
+    return package::expandFile(package, plain, 23, error) &&
            movie->load(plain, error);
 }
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         QDir().mkpath(folder);
         const QString movie = folder + QStringLiteral("/w_j_%1.rar").arg(r + 1);
         QString error;
-        if (!kvm::package::expandFile(movies[r], folder + QStringLiteral("/scratch.rar"), movie, 23, &error)) {
+        if (!kvm::package::expandFile(movies[r], movie, 23, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             ++failures;
             continue;

@@ -120,7 +120,7 @@ QImage renderStill(const Table& templates, int row, const QString& workFolder, Q
         samplePhoto(QSize(1920, 1080), 99).save(pic + QStringLiteral("/picture_0.rar"), "JPG", 90);
 
     const QString movie = folder + QStringLiteral("/w_j_%1.rar").arg(row + 1);
-    if (!package::expandFile(templates.cell(row, kColMoviePath), folder + QStringLiteral("/scratch.rar"), movie,
+    if (!package::expandFile(templates.cell(row, kColMoviePath), movie,
                              package::kTemplateDepth, error))
         return QImage();
     const QStringList widths = slotItems(templates.cell(row, kColWidths));
