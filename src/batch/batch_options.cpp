@@ -72,7 +72,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
             if (i + 1 >= args.size()) {
-                *error = a + QStringLiteral(" needs a value");
+                *error = QStringLiteral("%1 后面缺少取值").arg(a);
                 return false;
             }
             const QString value = args[++i];
@@ -80,7 +80,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 bool ok = false;
                 const unsigned seed = value.toUInt(&ok);
                 if (!ok) {
-                    *error = QStringLiteral("--seed needs a whole number, not \"%1\"").arg(value);
+                    *error = QStringLiteral("--seed 需要一个整数，而不是“%1”").arg(value);
                     return false;
                 }
                 options->seed = seed;
@@ -88,25 +88,25 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 options->programFolder = value;
             } else if (a == QLatin1String("--kind")) {
                 if (!oneOf(value, {"VCD", "SVCD", "DVD", "AVI", "MP4", "XLTP"})) {
-                    *error = QStringLiteral("unknown kind \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的相册格式“%1”（可用 VCD、SVCD、DVD、AVI、MP4、XLTP）").arg(value);
                     return false;
                 }
                 options->kind = value;
             } else if (a == QLatin1String("--format")) {
                 if (!oneOf(value, {"JPG", "BMP", "TGA", "PCX"})) {
-                    *error = QStringLiteral("unknown picture format \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的图片格式“%1”（可用 JPG、BMP、TGA、PCX）").arg(value);
                     return false;
                 }
                 options->format = value;
             } else if (a == QLatin1String("--system")) {
                 if (!oneOf(value, {"PAL", "NTSC"})) {
-                    *error = QStringLiteral("unknown TV system \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的电视制式“%1”（可用 PAL、NTSC）").arg(value);
                     return false;
                 }
                 options->system = value;
             } else if (a == QLatin1String("--quality")) {
                 if (!oneOf(value, {"yiban_huazhi", "gaoqing_huazhi"})) {
-                    *error = QStringLiteral("unknown quality \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的画面质量“%1”（可用 yiban_huazhi、gaoqing_huazhi）").arg(value);
                     return false;
                 }
                 options->quality = value;
@@ -115,12 +115,12 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 bool okW = false, okH = false;
                 if (wh.size() == 2) options->size = QSize(wh[0].toInt(&okW), wh[1].toInt(&okH));
                 if (!okW || !okH || options->size.isEmpty()) {
-                    *error = QStringLiteral("--size needs WIDTHxHEIGHT, not \"%1\"").arg(value);
+                    *error = QStringLiteral("--size 需要“宽x高”，而不是“%1”").arg(value);
                     return false;
                 }
             } else if (a == QLatin1String("--lyric-type")) {
                 if (!oneOf(value, {"shiyong_lrc", "shiyong_ksc", "shiyong_lrcksc"})) {
-                    *error = QStringLiteral("unknown lyric type \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的歌词类型“%1”（可用 shiyong_lrc、shiyong_ksc、shiyong_lrcksc）").arg(value);
                     return false;
                 }
                 options->lyricType = value;
@@ -135,7 +135,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                     bool ok = false;
                     const int row = part.trimmed().toInt(&ok);
                     if (!ok || row < 1) {
-                        *error = QStringLiteral("--delete-photos needs photo rows 1, 2, ... separated by commas, not \"%1\"")
+                        *error = QStringLiteral("--delete-photos 需要用逗号隔开的相片序号 1、2、……，而不是“%1”")
                                      .arg(value);
                         return false;
                     }
@@ -143,7 +143,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 }
             } else if (a == QLatin1String("--refill")) {
                 if (!oneOf(value, {"random", "none"})) {
-                    *error = QStringLiteral("unknown refill choice \"%1\"").arg(value);
+                    *error = QStringLiteral("未知的补位方式“%1”（可用 random、none）").arg(value);
                     return false;
                 }
                 options->refill = value;
@@ -188,38 +188,38 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             options->discImage = true;
             list = nullptr;
         } else if (a.startsWith(QLatin1String("--"))) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = QStringLiteral("未知的选项 %1").arg(a);
             return false;
         } else if (list) {
             list->append(a);
         } else {
-            *error = QStringLiteral("unexpected argument \"%1\"").arg(a);
+            *error = QStringLiteral("多余的参数“%1”").arg(a);
             return false;
         }
     }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
     if (dumping) return true;
     if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {
-        *error = QStringLiteral("no photos given");
+        *error = QStringLiteral("没有给出相片（--photos）或相册文件（--open-album）");
         return false;
     }
     if (!options->kind.isEmpty() && options->out.isEmpty()) {
-        *error = QStringLiteral("--kind needs --out");
+        *error = QStringLiteral("--kind 需要同时给出 --out");
         return false;
     }
     if (options->kind.isEmpty() && !options->out.isEmpty()) {
-        *error = QStringLiteral("--out needs --kind");
+        *error = QStringLiteral("--out 需要同时给出 --kind");
         return false;
     }
     if (options->discImage) {
         // Only the disc standard's stream can be authored for a disc player.
         const std::optional<QSize> disc = discStandardSize(options->kind, options->system);
         if (!disc) {
-            *error = QStringLiteral("--disc-image needs --kind VCD, SVCD or DVD");
+            *error = QStringLiteral("--disc-image 只能用于 --kind VCD、SVCD 或 DVD");
             return false;
         }
         if (options->size.isValid() && options->size != *disc) {
-            *error = QStringLiteral("--disc-image needs the disc size %1x%2 of %3 %4, not %5x%6")
+            *error = QStringLiteral("--disc-image 需要 %3 %4 光盘的大小 %1x%2，而不是 %5x%6")
                          .arg(disc->width())
                          .arg(disc->height())
                          .arg(options->kind, options->system)

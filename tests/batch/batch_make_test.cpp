@@ -112,10 +112,10 @@ TEST_F(BatchMake, DiscImageIsWrittenBesideTheAlbumAtTheDiscSizeOnly) {
     // Only the disc sizes of the disc kinds make an image.
     const Run avi = batch({"--kind", "AVI", "--disc-image", "--out", pf.path(QStringLiteral("out/a"))});
     EXPECT_EQ(avi.code, 2);
-    EXPECT_TRUE(avi.err.contains(QStringLiteral("--disc-image needs --kind VCD, SVCD or DVD"))) << avi.err.toStdString();
+    EXPECT_TRUE(avi.err.contains(QStringLiteral("--disc-image 只能用于 --kind VCD、SVCD 或 DVD"))) << avi.err.toStdString();
     const Run big = batch({"--kind", "DVD", "--size", "1920x1080", "--disc-image", "--out", pf.path(QStringLiteral("out/b"))});
     EXPECT_EQ(big.code, 2);
-    EXPECT_TRUE(big.err.contains(QStringLiteral("needs the disc size 720x576 of DVD PAL"))) << big.err.toStdString();
+    EXPECT_TRUE(big.err.contains(QStringLiteral("需要 DVD PAL 光盘的大小 720x576"))) << big.err.toStdString();
 
     // Without the image tools the album is still made, and the message
     // names the package to install.
