@@ -143,9 +143,13 @@ TEST_F(AlbumFileCommandsTest, AnAlbumOfAKilledRunIsOfferedAndRestored) {
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_also_run_disabled_tests", "--gtest_filter=AlbumFileCommandsTest.DISABLED_ChildEditsAndWaitsToBeKilled"});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(test::waitUntil([&] { return child.readAllStandardOutput().contains("recovery written") ||
-                                             child.state() == QProcess::NotRunning; },
-                                60000));
+    QByteArray said;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            said += child.readAllStandardOutput();
+            return said.contains("recovery written") || child.state() == QProcess::NotRunning;
+        },
+        60000));
     ASSERT_EQ(child.state(), QProcess::Running);
     child.kill();  // SIGKILL: no clean-up runs
     child.waitForFinished();
