@@ -22,14 +22,7 @@ using namespace kvm;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const IniFile desc = IniFile::parse(decodeText(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
     if (desc.value(library::kMarkerSection, library::kMarkerKey) != library::kMarkerWord) return 0;
-    const QString s = QStringLiteral("1");
-    TemplateDescription d;
-    d.slotCount = desc.value(s, QStringLiteral("xpsl"));
-    d.widths = desc.value(s, QStringLiteral("xpkd"));
-    d.heights = desc.value(s, QStringLiteral("xpgd"));
-    d.orientations = desc.value(s, QStringLiteral("szhz"));
-    d.pictureNames = desc.value(s, QStringLiteral("xpjpgmc"));
-    d.frameCount = desc.value(s, QStringLiteral("mbdx"));
+    const TemplateDescription d = TemplateDescription::fromIni(desc);
     if (!descriptionProblem(d).isEmpty()) return 0;  // left out at start
     const int frames = d.frameCount.trimmed().toInt();
     const int slotCount = d.slotCount.trimmed().toInt();
@@ -47,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Board board(QStringLiteral("fuzz"));
     Table& table = board.table(library::kTemplateTable);
-    table.addRow({desc.value(s, QStringLiteral("mblx")), desc.value(s, QStringLiteral("mbfl")),
-                  desc.value(s, QStringLiteral("xpsl")), desc.value(s, QStringLiteral("xpkd")),
-                  desc.value(s, QStringLiteral("xpgd")), desc.value(s, QStringLiteral("szhz")),
-                  desc.value(s, QStringLiteral("xpjpgmc")), QStringLiteral("movie.rar"), QString(),
-                  QStringLiteral("0"), desc.value(s, QStringLiteral("mbdx"))});
+    table.addRow({d.type, d.category, d.slotCount, d.widths, d.heights, d.orientations, d.pictureNames,
+                  QStringLiteral("movie.rar"), QString(), QStringLiteral("0"), d.frameCount});
     library::classify(board);
     library::countSlots(board);
     return 0;

@@ -83,8 +83,6 @@ bool isProgramList(const QString& name) {
     return names.count(name) > 0;
 }
 
-bool isWindowField(const QString& name) { return !mainAlbumFields().contains(name); }
-
 QString albumSettingsText(const AlbumBoards& boards) {
     QStringList values;
     const std::pair<const Board*, const QStringList*> parts[] = {

@@ -22,11 +22,10 @@ struct AlbumBoards {
     Board* otherSettings = nullptr;
 };
 
-// Tables and lists the template library fills at start, and fields that
-// are the window's state rather than the album's: they stay out of the file.
+// Tables and lists the template library fills at start: they stay out of
+// the file.
 bool isProgramTable(const QString& name);
 bool isProgramList(const QString& name);
-bool isWindowField(const QString& name);
 
 // The album's settings as one text (the fields the file keeps), so a
 // change of any of them can be seen by comparing two texts.

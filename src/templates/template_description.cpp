@@ -20,4 +20,19 @@ QString TemplateDescription::toIniText() const {
     return ini.toText();
 }
 
+TemplateDescription TemplateDescription::fromIni(const IniFile& ini) {
+    const QString s = QStringLiteral("1");
+    TemplateDescription d;
+    d.marker = ini.value(library::kMarkerSection, library::kMarkerKey);
+    d.type = ini.value(s, QStringLiteral("mblx"));
+    d.category = ini.value(s, QStringLiteral("mbfl"));
+    d.slotCount = ini.value(s, QStringLiteral("xpsl"));
+    d.widths = ini.value(s, QStringLiteral("xpkd"));
+    d.heights = ini.value(s, QStringLiteral("xpgd"));
+    d.orientations = ini.value(s, QStringLiteral("szhz"));
+    d.pictureNames = ini.value(s, QStringLiteral("xpjpgmc"));
+    d.frameCount = ini.value(s, QStringLiteral("mbdx"));
+    return d;
+}
+
 }  // namespace kvm

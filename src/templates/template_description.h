@@ -4,6 +4,8 @@
 
 namespace kvm {
 
+class IniFile;
+
 // One template's description as the library stores it: an INI text with the
 // marker entry and section "1".
 struct TemplateDescription {
@@ -18,6 +20,8 @@ struct TemplateDescription {
     QString marker;        // empty means the library's own marker word
 
     QString toIniText() const;
+    // The description's fields as an INI text holds them (the marker too).
+    static TemplateDescription fromIni(const IniFile& ini);
 };
 
 }  // namespace kvm

@@ -133,16 +133,7 @@ void readDescriptions(Board& main, Report* report) {
             foreign << QFileInfo(descriptions[k]).fileName();
             continue;
         }
-        const QString s = QStringLiteral("1");
-        TemplateDescription d;
-        d.type = desc.value(s, QStringLiteral("mblx"));
-        d.category = desc.value(s, QStringLiteral("mbfl"));
-        d.slotCount = desc.value(s, QStringLiteral("xpsl"));
-        d.widths = desc.value(s, QStringLiteral("xpkd"));
-        d.heights = desc.value(s, QStringLiteral("xpgd"));
-        d.orientations = desc.value(s, QStringLiteral("szhz"));
-        d.pictureNames = desc.value(s, QStringLiteral("xpjpgmc"));
-        d.frameCount = desc.value(s, QStringLiteral("mbdx"));
+        const TemplateDescription d = TemplateDescription::fromIni(desc);
         const QString problem = descriptionProblem(d);
         if (!problem.isEmpty()) {
             unfit << QStringLiteral("%1：%2").arg(QFileInfo(descriptions[k]).fileName(), problem);
