@@ -1,17 +1,39 @@
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Recovery files and recent albums of the tests stay out of the user's own
+// state folder, and every test case gets a state folder of its own: the
+// cases of a suite share one process, and a recovery file one case leaves
+// would stop the next one with its question.
+class FreshStateFolder : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshStateFolder(QString root) : root_(std::move(root)) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const QString folder = root_ + QStringLiteral("/%1").arg(++count_);
+        QDir().mkpath(folder);
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder));
+    }
+
+private:
+    QString root_;
+    int count_ = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Recovery files and recent albums of the tests stay out of the user's
-    // own state folder (and a recovery file there cannot stop a test with
-    // its question).
-    // A test that starts this program as a child names the child's folder.
     QTemporaryDir state;
+    // A test that starts this program as a child names the child's folder.
     const QByteArray given = qgetenv("KVM_TEST_STATE_HOME");
-    qputenv("XDG_STATE_HOME", given.isEmpty() ? state.path().toLocal8Bit() : given);
+    qputenv("XDG_STATE_HOME", given.isEmpty() ? QFile::encodeName(state.path()) : given);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (given.isEmpty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStateFolder(state.path()));
     return RUN_ALL_TESTS();
 }
