@@ -3,6 +3,7 @@
 #include "media/mp3_length.h"
 #include "player/pcm_feeder.h"
 #include "player/pcm_store.h"
+#include "core/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ bool AudioPlayer::open(const QString& file, QString* problem) {
     // Songs are local files: "file:" keeps a colon in the name from naming a
     // protocol, and the white list keeps a playlist-like file from opening
     // anything else.
-    const QByteArray url = "file:" + QFile::encodeName(file);
+    const QByteArray url = "file:" + nativePath(file);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
