@@ -91,15 +91,15 @@ void AudioPlayer::close() {
 
 bool AudioPlayer::open(const QString& file, QString* problem) {
     close();
-    const QString shown = QDir::toNativeSeparators(file);
+    const QString shown = readablePath(file);
     auto fail = [&](const QString& why) {
         if (problem) *problem = QStringLiteral("无法播放音乐文件 %1：%2").arg(shown, why);
         return false;
     };
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists()) return fail(QStringLiteral("文件不存在"));
+    const NativeFileInfo info = nativeFileInfo(file);
+    if (file.isEmpty() || !info.exists) return fail(QStringLiteral("文件不存在"));
     // A pipe or device would block the reader; only plain files are songs.
-    if (!info.isFile()) return fail(QStringLiteral("不是文件"));
+    if (!info.isFile) return fail(QStringLiteral("不是文件"));
 
     auto pcm = std::make_shared<PcmStore>();
     // Songs are local files: "file:" keeps a colon in the name from naming a
