@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -233,6 +234,13 @@ TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
     EXPECT_EQ(entries(), before);
 }
 
+// The tool's message, without its name in front and what zlib or the system
+// adds in brackets.
+static QString withoutDetail(const QString& err) {
+    static const QRegularExpression detail(QStringLiteral("^kalvimo-pack: |（[^）]*）"));
+    return QString(err).remove(detail);
+}
+
 TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
     const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
     test::ProgramFolder pf;
@@ -259,6 +267,7 @@ TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_FALSE(test::hasEnglishProse(withoutDetail(err))) << err.toStdString();
         if (QByteArray(c.in) == "flipped.rar") {
             EXPECT_FALSE(err.contains(QStringLiteral("层的包")));
         }
@@ -313,6 +322,7 @@ TEST(PackTool, PackRefusesTooLargeInputAndItsOwnInputAsOutput) {
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_FALSE(test::hasEnglishProse(withoutDetail(err))) << err.toStdString();
     }
     EXPECT_FALSE(pf.exists("big.rar"));
     EXPECT_EQ(readFile(pf.path("in.bin")), QByteArray("some content"));
