@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include "core/native_path.h"
 #include "production/disc_standard.h"
 
 namespace kvm::batch {
@@ -197,6 +198,19 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             return false;
         }
     }
+    // Files the tool writes or opens through Qt alone (the album file, the
+    // output, the program folder) keep to UTF-8 names; only the media it
+    // reads are opened by their bytes.
+    const std::pair<const char*, QString> named[] = {{"--program-folder", options->programFolder},
+                                                     {"--open-album", options->openAlbum},
+                                                     {"--save-album", options->saveAlbum},
+                                                     {"--out", options->out}};
+    for (const auto& [option, path] : named)
+        if (hasRawBytes(path)) {
+            *error = QStringLiteral("%1 的路径“%2”不是 UTF-8 编码，请换一个用 UTF-8 命名的位置")
+                         .arg(QLatin1String(option), readablePath(path));
+            return false;
+        }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
     if (dumping) return true;
     if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {

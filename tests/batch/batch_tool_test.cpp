@@ -228,6 +228,15 @@ TEST_F(BatchTool, ImportsFilesWhoseNamesAreNotUtf8AndOpensThemFromTheAlbumFile) 
     ASSERT_EQ(opened.code, 0) << opened.err.toStdString();
     EXPECT_FALSE(opened.err.contains(QStringLiteral("找不到"))) << opened.err.toStdString();
     EXPECT_EQ(tables(opened.out), rows);
+
+    // What the tool writes keeps to UTF-8 names: such a name is refused, not
+    // written under another.
+    const QString rawAlbum = pathFromNative(QFile::encodeName(pf.path(QStringLiteral("out/"))) + "\xd5\xd5.kvmalbum");
+    const Run refused = batch({"--photos", photoArgs[0], "--save-album", rawAlbum});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--save-album 的路径"))) << refused.err.toStdString();
+    EXPECT_EQ(QDir(pf.path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("album.kvmalbum")});
+    EXPECT_TRUE(rawNamedFiles(pf.path(QStringLiteral("out"))).isEmpty());
 }
 
 }  // namespace kvm
