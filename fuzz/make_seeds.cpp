@@ -98,6 +98,10 @@ void fromContent(const QString& program) {
             seed(suffix, QStringLiteral("sample_utf16.") + suffix, utf16le(QString::fromUtf8(bytes)));
             // The karaoke overlay draws what the KSC reader accepts.
             if (suffix == QLatin1String("ksc")) seed(QStringLiteral("karaoke"), QStringLiteral("sample.ksc"), bytes);
+            // The lyric overlay draws what the LRC reader accepts; the
+            // leading byte is the look.
+            if (suffix == QLatin1String("lrc"))
+                seed(QStringLiteral("lrc_overlay"), QStringLiteral("sample.lrc"), char(0x05) + bytes);
         } else if (suffix == QLatin1String("mp3")) {
             // The head (tags and first frames) and a piece from the middle.
             seed(QStringLiteral("mp3"), QStringLiteral("head.mp3"), bytes.left(6000));
@@ -118,6 +122,9 @@ void made() {
 
     seed(QStringLiteral("lrc"), QStringLiteral("tags.lrc"),
          "[ti:Song]\n[ar:Singer] \n[00:01.00][00:03.50]two stamps\n[00:02]a[00:04]b\r\n[al:x]\n[01:02.5]end");
+    seed(QStringLiteral("lrc_overlay"), QStringLiteral("translated.lrc"),
+         char(0xe6) + QByteArray("[00:00.00]你好 Hello\n[00:00.00]hello\n[00:01.50][00:04.00]再见\n[00:02.90]end of one\n"
+                                 "[00:05.00]past the song\n"));
     seed(QStringLiteral("ksc"), QStringLiteral("words.ksc"),
          "karaoke := CreateKaraokeObject;\nkaraoke.add('00:01.000', '00:03.500', '[Hello]你好', '1000,500,1000');\n"
          "karaoke.add('00:04.000', '00:05.000', '再見', '500,500');\n");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer + UBSan) in
-# _build/fuzz/ and runs each for SECONDS (default 60), then prints per
+# _build/fuzz/ and runs each for SECONDS (default 60), or only the TARGETs
+# named after it (scripts/fuzz.sh 600 karaoke caption), then prints per
 # target the executions and the findings. Seeds come from the generated
 # content of build/Kalvimo2017 when it exists. Findings are written to
 # <build folder>/findings/<target>/ (emptied at the start of each run); the
@@ -15,7 +16,14 @@ seconds=${1:-60}
 build=${FUZZ_BUILD:-$root/_build/fuzz}
 content=${KALVIMO_FUZZ_CONTENT:-$root/build/Kalvimo2017}
 jobs=${FUZZ_JOBS:-1}
-targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption)
+targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption lrc_overlay)
+if [ "$#" -gt 1 ]; then
+  shift
+  for t in "$@"; do
+    [[ " ${targets[*]} " == *" $t "* ]] || { echo "no fuzz target $t (targets: ${targets[*]})" >&2; exit 2; }
+  done
+  targets=("$@")
+fi
 
 bash scripts/install-deps.sh
 cmake -S . -B "$build" -DKALVIMO_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \

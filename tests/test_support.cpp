@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ftw.h>
+#include <unistd.h>
 
 namespace kvm::test {
 
@@ -11,6 +13,21 @@ QString builtProgramFile(const QString& relative) { return QDir(builtProgramDir(
 QString installDesktopScriptPath() { return QStringLiteral(KVM_INSTALL_DESKTOP_SCRIPT); }
 
 ProgramFolder::ProgramFolder() { dir_.setAutoRemove(true); }
+
+namespace {
+
+int removeIfNotUtf8(const char* path, const struct stat*, int type, struct FTW* at) {
+    const QByteArray name(path + at->base);
+    if (QString::fromUtf8(name).toUtf8() != name) type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    return 0;
+}
+
+}  // namespace
+
+// Qt's removal does not see names that are not UTF-8; they go first.
+ProgramFolder::~ProgramFolder() {
+    ::nftw(QFile::encodeName(dir_.path()).constData(), removeIfNotUtf8, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 QString ProgramFolder::path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
 

@@ -18,6 +18,9 @@ QString installDesktopScriptPath();
 class ProgramFolder {
 public:
     ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
     QString path(const QString& relative = QString()) const;
     // Writes a file, creating its folders.
     void write(const QString& relative, const QByteArray& content) const;

@@ -12,8 +12,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kalvimo-pack pack DEPTH IN OUT\n"
-                 "       kalvimo-pack unpack DEPTH IN OUT\n");
+                 "用法：kalvimo-pack pack DEPTH IN OUT\n"
+                 "      kalvimo-pack unpack DEPTH IN OUT\n");
     return 2;
 }
 
@@ -37,8 +37,8 @@ QString depthMismatch(const QString& in, int depth) {
     QByteArray data = f.readAll();
     for (int layers = 0; layers < depth; ++layers) {
         if (!looksLikeLayer(data)) {
-            if (layers == 0) return QStringLiteral("%1 is not a layered package (it does not start with a layer)").arg(in);
-            return QStringLiteral("%1 is not a package of depth %2: it has %3 layer(s); unpack it with DEPTH %3")
+            if (layers == 0) return QStringLiteral("%1 不是分层包（开头不是一层）").arg(in);
+            return QStringLiteral("%1 不是 %2 层的包：它只有 %3 层，请用 DEPTH %3 解包")
                 .arg(in)
                 .arg(depth)
                 .arg(layers);
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     bool ok = false;
     const int depth = args[2].toInt(&ok);
     if (!ok || depth < 1 || depth > 64) {
-        std::fprintf(stderr, "kalvimo-pack: DEPTH must be a number from 1 to 64\n");
+        std::fprintf(stderr, "kalvimo-pack: DEPTH 必须是 1 到 64 之间的数\n");
         return 2;
     }
     const QString in = args[3];

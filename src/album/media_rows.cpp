@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "album/clock_text.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -13,13 +14,13 @@ const QString kNone = QStringLiteral("wu");
 }  // namespace
 
 QString mediaName(const QString& path) {
-    const QList<uint> chars = QFileInfo(path).fileName().toUcs4();
+    const QList<uint> chars = readableFileName(path).toUcs4();
     const qsizetype keep = chars.size() > 4 ? chars.size() - 4 : 0;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), keep);
 }
 
 QString mediaExtension(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = readableFileName(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot);
 }

@@ -14,6 +14,7 @@
 #include "photos/photo_import.h"
 #include "templates/matching.h"
 #include "templates/template_library.h"
+#include "core/native_path.h"
 
 namespace kvm::albumfile {
 
@@ -166,7 +167,7 @@ MediaPlaces locateMedia(const AlbumData& data, const QString& albumPath, const Q
         for (const QString& folder : searchFolders) candidates << QDir(folder).filePath(name);
         QString found;
         for (const QString& c : candidates)
-            if (QFileInfo(c).isFile()) {
+            if (nativeFileInfo(c).isFile) {
                 found = c;
                 break;
             }

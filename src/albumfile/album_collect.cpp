@@ -8,6 +8,7 @@
 
 #include "albumfile/album_capture.h"
 #include "albumfile/album_file.h"
+#include "core/native_path.h"
 
 namespace kvm::albumfile {
 
@@ -33,20 +34,22 @@ QString collectAlbum(const AlbumData& album, const QString& folder, const QStrin
     std::map<QString, QString> copies;  // medium -> its copy
     std::set<QString> taken;
     for (const QString& file : mediaFiles(album)) {
-        if (!QFileInfo(file).isFile()) continue;  // left out, as opening would
+        if (!nativeFileInfo(file).isFile) continue;  // left out, as opening would
         const QString sub = kindFolder(file);
         const QFileInfo info(file);
-        QString relative = sub + QLatin1Char('/') + info.fileName();
+        // A name that is not UTF-8 is copied under its readable form.
+        const QFileInfo named(readableFileName(file));
+        QString relative = sub + QLatin1Char('/') + named.fileName();
         for (int n = 2; taken.count(relative.toLower()); ++n)
-            relative = sub + QStringLiteral("/%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+            relative = sub + QStringLiteral("/%1 (%2).%3").arg(named.completeBaseName()).arg(n).arg(named.suffix());
         taken.insert(relative.toLower());
         const QString copy = target.filePath(relative);
         QDir().mkpath(QFileInfo(copy).path());
         if (QFileInfo(copy).absoluteFilePath() != info.absoluteFilePath()) {
             QFile::remove(copy);
-            if (!QFile::copy(file, copy)) {
+            if (!copyNative(file, copy)) {
                 *error = QStringLiteral("无法把“%1”复制到“%2”。")
-                             .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(copy));
+                             .arg(readablePath(file), QDir::toNativeSeparators(copy));
                 return {};
             }
         }

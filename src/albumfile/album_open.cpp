@@ -23,6 +23,7 @@
 #include "photos/photo_deletion.h"
 #include "photos/photo_import.h"
 #include "templates/matching.h"
+#include "core/native_path.h"
 
 namespace kvm::albumfile {
 
@@ -226,10 +227,10 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
             });
             if (usable == candidates.end() || !photos::refillFromAlbumPhoto(main, paths, r, *usable, &problem))
                 outcome.problems << QStringLiteral("相片“%1”找不到了，它在模板中的位置显示为黑色。")
-                                        .arg(QFileInfo(photosTable.cell(r, kPath)).fileName());
+                                        .arg(readableFileName(photosTable.cell(r, kPath)));
         }
     }
-    for (const QString& file : places.missing) outcome.leftOut << QDir::toNativeSeparators(file);
+    for (const QString& file : places.missing) outcome.leftOut << readablePath(file);
     photos::rebuildPhotoList(main);
     outcome.ok = true;
     return outcome;

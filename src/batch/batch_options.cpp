@@ -1,12 +1,13 @@
 #include "batch/batch_options.h"
 
+#include "core/native_path.h"
 #include "production/disc_standard.h"
 
 namespace kvm::batch {
 
 QString usage() {
     return QStringLiteral(
-        "usage: kalvimo-batch [--program-folder DIR] [--seed N] [--open-album FILE] --photos FILE... [--music FILE...]\n"
+        "用法：kalvimo-batch [--program-folder DIR] [--seed N] [--open-album FILE] --photos FILE... [--music FILE...]\n"
         "                     [--lrc FILE...] [--save-album FILE]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
@@ -14,40 +15,40 @@ QString usage() {
         "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
         "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] [--disc-image] --out PATH]\n"
-        "  --program-folder DIR  the program folder to work in (default: the folder of this program)\n"
-        "  --seed N              seed of the template draws, for repeatable albums\n"
-        "  --open-album FILE     start from this album file (.kvmalbum); --photos then adds to it\n"
-        "  --save-album FILE     save the album the command line made as an album file\n"
-        "  --photos FILE...      JPEG photos to import, in album order\n"
-        "  --music FILE...       MP3 songs of the album, in order\n"
-        "  --print-tables        print the photo table as tab-separated text\n"
-        "  --kind KIND           make the album: an MPEG for VCD, SVCD or DVD, an AVI, an MP4 (H.264 and AAC),\n"
-        "                        or an image sequence (XLTP)\n"
-        "  --format F            picture format of an image sequence (default JPG)\n"
-        "  --system S            TV system (default PAL)\n"
-        "  --quality Q           picture quality (default gaoqing_huazhi)\n"
-        "  --size WxH            output size, one of the sizes the kind and quality give (default: the kind's default)\n"
-        "  --keep-working-folders  leave the working folders in place at the end, for a look inside\n"
-        "  --verbose             FFmpeg's own messages to the terminal instead of the conversion log\n"
-        "  --write-frame-file    also write each frame to the frame file smxcwjj/tp_load/tp_load_1.rar, a JPEG\n"
-        "                        (the encoder takes the frames in memory; keep it with --keep-working-folders)\n"
-        "  --out PATH            the album file; for XLTP a new folder\n"
-        "  --disc-image          VCD, SVCD, DVD at the disc size: also write the disc image beside --out\n"
-        "                        (DVD: NAME_DVD/VIDEO_TS and NAME.iso; VCD, SVCD: NAME.bin and NAME.cue)\n"
-        "  --delete-photos I,J   delete these photo rows (1-based) after the import, as \"删除相片\" does\n"
-        "  --refill random|none  a deleted photo that shares its template: refill its slot from the album or not\n"
-        "  --crop ROW:X,Y,W,H    crop photo ROW by hand to this rectangle in photo pixels (repeatable)\n"
+        "  --program-folder DIR  在这个程序文件夹中工作（默认：本程序所在的文件夹）\n"
+        "  --seed N              模板抽取的种子，同样的种子做出同样的相册\n"
+        "  --open-album FILE     从这个相册文件（.kvmalbum）开始；--photos 的相片加在它后面\n"
+        "  --save-album FILE     把命令行做成的相册保存为相册文件\n"
+        "  --photos FILE...      要导入的 JPEG 相片，按相册中的顺序\n"
+        "  --music FILE...       相册的 MP3 歌曲，按顺序\n"
+        "  --print-tables        以制表符分隔的文本打印相册的各个表格\n"
+        "  --kind KIND           制作相册：VCD、SVCD 或 DVD 的 MPEG，AVI，MP4（H.264 和 AAC），\n"
+        "                        或序列图（XLTP）\n"
+        "  --format F            序列图的图片格式（默认 JPG）\n"
+        "  --system S            电视制式（默认 PAL）\n"
+        "  --quality Q           画面质量（默认 gaoqing_huazhi）\n"
+        "  --size WxH            输出尺寸，须是这种类型和画质提供的尺寸之一（默认：这种类型的默认尺寸）\n"
+        "  --keep-working-folders  结束时保留工作文件夹，以便查看\n"
+        "  --verbose             FFmpeg 自己的消息直接输出到终端，而不写入转换记录\n"
+        "  --write-frame-file    同时把每一帧以 JPEG 写入帧文件 smxcwjj/tp_load/tp_load_1.rar\n"
+        "                        （编码器从内存中取帧；加 --keep-working-folders 可保留它）\n"
+        "  --out PATH            相册文件；XLTP 则是一个新文件夹\n"
+        "  --disc-image          VCD、SVCD、DVD 为光盘尺寸时，在 --out 旁边同时写出光盘映像\n"
+        "                        （DVD：NAME_DVD/VIDEO_TS 和 NAME.iso；VCD、SVCD：NAME.bin 和 NAME.cue）\n"
+        "  --delete-photos I,J   导入后删除这些相片行（从 1 数起），如“删除相片”一样\n"
+        "  --refill random|none  被删除的相片与别的相片共用模板时：是否用相册中的相片填补它的位置\n"
+        "  --crop ROW:X,Y,W,H    把第 ROW 张相片按这个矩形（相片像素）手动剪裁（可重复）\n"
         "  --text-effect \"TEXT@mm:ss@EFFECT[@colour=#RRGGBB][@font=NAME][@size=N][@bold][@italic][@underline]\"\n"
-        "                        a caption flying across the video from mm:ss (repeatable)\n"
-        "  --picture-effect \"NAME@mm:ss\"  a picture or particle effect from mm:ss (repeatable)\n"
-        "  --lrc FILE...         LRC lyrics, bound to the songs by position\n"
-        "  --ksc FILE...         KSC karaoke lyrics; karaoke file k goes with song k\n"
-        "  --lyric-type T        which lyrics an album with both shows (default shiyong_lrcksc)\n"
-        "       kalvimo-batch --dump-lrc FILE [--lookup mm:ss[.xx]]...\n"
-        "       kalvimo-batch --dump-ksc FILE [--jianti|--fanti]\n"
-        "  --dump-lrc FILE       print the timed lyric table the LRC reader makes of FILE, the offset applied,\n"
-        "                        then the lines shown at each lookup\n"
-        "  --dump-ksc FILE       print the lines and units the KSC reader makes of FILE\n");
+        "                        从 mm:ss 起飞过画面的文字特效（可重复）\n"
+        "  --picture-effect \"NAME@mm:ss\"  从 mm:ss 起的画面特效或粒子特效（可重复）\n"
+        "  --lrc FILE...         LRC 歌词，按顺序绑定到歌曲\n"
+        "  --ksc FILE...         KSC 卡拉OK歌词；第 k 个卡拉OK文件配第 k 首歌\n"
+        "  --lyric-type T        两种歌词都有时相册显示哪一种（默认 shiyong_lrcksc）\n"
+        "      kalvimo-batch --dump-lrc FILE [--lookup mm:ss[.xx]]...\n"
+        "      kalvimo-batch --dump-ksc FILE [--jianti|--fanti]\n"
+        "  --dump-lrc FILE       打印 LRC 读取器从 FILE 得到的时间歌词表、所用的偏移，\n"
+        "                        以及每个 --lookup 时刻显示的歌词行\n"
+        "  --dump-ksc FILE       打印 KSC 读取器从 FILE 得到的歌词行和单元\n");
 }
 
 namespace {
@@ -197,6 +198,19 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             return false;
         }
     }
+    // Files the tool writes or opens through Qt alone (the album file, the
+    // output, the program folder) keep to UTF-8 names; only the media it
+    // reads are opened by their bytes.
+    const std::pair<const char*, QString> named[] = {{"--program-folder", options->programFolder},
+                                                     {"--open-album", options->openAlbum},
+                                                     {"--save-album", options->saveAlbum},
+                                                     {"--out", options->out}};
+    for (const auto& [option, path] : named)
+        if (hasRawBytes(path)) {
+            *error = QStringLiteral("%1 的路径“%2”不是 UTF-8 编码，请换一个用 UTF-8 命名的位置")
+                         .arg(QLatin1String(option), readablePath(path));
+            return false;
+        }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
     if (dumping) return true;
     if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {

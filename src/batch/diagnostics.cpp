@@ -8,6 +8,7 @@
 #include "lyrics/lrc_reader.h"
 #include "lyrics/lrc_timeline.h"
 #include "album/photo_columns.h"
+#include "core/native_path.h"
 
 namespace kvm::batch {
 
@@ -75,7 +76,8 @@ int dumpLrc(const QString& path, const QStringList& lookups, FILE* out, FILE* er
     for (const QString& key : lookups) {
         const long long ms = audio::lrcStampMilliseconds(key);
         if (ms < 0) {
-            std::fprintf(err, "kalvimo-batch: --lookup wants mm:ss or mm:ss.xx, not %s\n", key.toUtf8().constData());
+            std::fprintf(err, "kalvimo-batch: %s\n",
+                         QStringLiteral("--lookup 应为 mm:ss 或 mm:ss.xx，不能是 %1").arg(key).toUtf8().constData());
             status = 2;
             continue;
         }
@@ -94,7 +96,7 @@ int dumpKsc(const QString& path, bool traditional, FILE* out, FILE* err) {
         return 1;
     }
     for (const audio::KscSkippedLine& s : file.skipped)
-        std::fprintf(err, "kalvimo-batch: %s:%d: %s\n", QFileInfo(path).fileName().toUtf8().constData(), s.fileLine,
+        std::fprintf(err, "kalvimo-batch: %s:%d: %s\n", readableFileName(path).toUtf8().constData(), s.fileLine,
                      s.reason.toUtf8().constData());
     for (const audio::KscLine& l : file.lines) {
         line(out, {l.start, l.end, l.text, l.durations, l.appearKey, l.hideKey, l.scrollKey, QString(l.displayLine),

@@ -40,6 +40,7 @@
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
 #include "templates/template_library.h"
+#include "core/native_path.h"
 
 namespace {
 
@@ -181,8 +182,10 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
+    // Taken from the bytes as given (Qt has removed its own options): a file
+    // name that is not UTF-8 must still name its file.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << kvm::pathFromNative(QByteArray(argv[i]));
     kvm::batch::Options options;
     QString error;
     if (!kvm::batch::parseOptions(args, &options, &error)) {
@@ -265,9 +268,9 @@ int main(int argc, char** argv) {
     kvm::Table& karaoke = main.table(kvm::audio::kKaraokeTable);
     for (const QString& file : options.ksc) {
         // Reported as the lyric import reports an LRC file it cannot open.
-        if (!QFileInfo(file).isFile()) {
+        if (!kvm::nativeFileInfo(file).isFile) {
             std::fprintf(stderr, "kalvimo-batch: %s\n",
-                         qPrintable(QStringLiteral("已跳过 无法打开卡拉OK文件：%1").arg(QDir::toNativeSeparators(file))));
+                         qPrintable(QStringLiteral("已跳过 无法打开卡拉OK文件：%1").arg(kvm::readablePath(file))));
             continue;
         }
         karaoke.addRow(kvm::audio::kscRowCells(karaoke.count() + 1, file));

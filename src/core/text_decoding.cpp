@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "core/legacy_charset.h"
+#include "core/native_path.h"
 
 namespace kvm {
 
@@ -65,16 +66,16 @@ QString decodeText(const QByteArray& bytes) {
 }
 
 bool readTextFile(const QString& path, QString* text) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!openNativeForReading(f, path)) return false;
     *text = decodeText(f.readAll());
     return true;
 }
 
 TextFileRead readTextFile(const QString& path, qint64 maxBytes, QString* text) {
     text->clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return TextFileRead::CannotOpen;
+    QFile f;
+    if (!openNativeForReading(f, path)) return TextFileRead::CannotOpen;
     // Reading one byte past the limit tells a file at the limit from a larger
     // one without trusting the size the file system reports.
     const QByteArray bytes = f.read(maxBytes + 1);

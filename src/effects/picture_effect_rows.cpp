@@ -85,7 +85,7 @@ bool addPictureEffect(Table& effects, const PictureEffectInput& input, QString* 
 std::optional<PictureEffectInput> parsePictureEffectOption(const QString& value, QString* why) {
     const int at = value.lastIndexOf(QLatin1Char('@'));
     if (at < 0) {
-        *why = QStringLiteral("expected NAME@mm:ss");
+        *why = QStringLiteral("应为“特效名@分:秒”");
         return std::nullopt;
     }
     const QString name = value.left(at).trimmed();
@@ -93,13 +93,13 @@ std::optional<PictureEffectInput> parsePictureEffectOption(const QString& value,
     PictureEffectInput input;
     input.effect = int(effectNames().indexOf(name));
     if (input.effect < 0) {
-        *why = QStringLiteral("unknown effect name \"%1\" (one of %2)").arg(name, effectNames().join(QLatin1Char(' ')));
+        *why = QStringLiteral("没有名为“%1”的画面特效，可选：%2").arg(name, effectNames().join(QStringLiteral("、")));
         return std::nullopt;
     }
     static const QRegularExpression clock(QStringLiteral("^([0-5][0-9]):([0-5][0-9])$"));
     const QRegularExpressionMatch m = clock.match(time);
     if (!m.hasMatch()) {
-        *why = QStringLiteral("start time \"%1\" is not mm:ss with minutes and seconds 00 to 59").arg(time);
+        *why = QStringLiteral("出现时间“%1”不是“分:秒”（分和秒都在 00 到 59 之间）").arg(time);
         return std::nullopt;
     }
     input.minute = m.captured(1).toInt();

@@ -24,6 +24,7 @@
 #include "ui/table_model.h"
 #include "lyrics/karaoke_song.h"
 #include "ui/open_files_dialog.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -268,7 +269,7 @@ void KaraokeWindow::chooseSong(int index) {
     QString problem;
     if (!player_->open(music->cell(index, kMusicPath), &problem)) {
         say(problem.isEmpty() ? QStringLiteral("无法打开音乐文件：%1")
-                                    .arg(QDir::toNativeSeparators(music->cell(index, kMusicPath)))
+                                    .arg(readablePath(music->cell(index, kMusicPath)))
                               : problem);
         return;
     }

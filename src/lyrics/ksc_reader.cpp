@@ -8,6 +8,7 @@
 #include "lyrics/lrc_reader.h"
 #include "lyrics/text_lines.h"
 #include "lyrics/word_timed_lrc.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -205,11 +206,11 @@ bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QStri
     QString text;
     switch (readTextFile(path, kMaxLyricFileBytes, &text)) {
         case TextFileRead::CannotOpen:
-            if (error) *error = QStringLiteral("无法打开卡拉OK歌词文件：%1").arg(QDir::toNativeSeparators(path));
+            if (error) *error = QStringLiteral("无法打开卡拉OK歌词文件：%1").arg(readablePath(path));
             return false;
         case TextFileRead::TooLarge:
             if (error)
-                *error = QStringLiteral("卡拉OK歌词文件太大（超过 4 MB），没有读取：%1").arg(QDir::toNativeSeparators(path));
+                *error = QStringLiteral("卡拉OK歌词文件太大（超过 4 MB），没有读取：%1").arg(readablePath(path));
             return false;
         case TextFileRead::Ok:
             break;
@@ -221,7 +222,7 @@ bool readKscFile(const QString& path, ChineseScript script, KscFile* file, QStri
     if (file->lines.empty() && file->skipped.empty()) {
         if (error)
             *error = QStringLiteral("卡拉OK歌词文件 %1 中没有卡拉OK歌词行（空文件或无法识别的内容）")
-                         .arg(QDir::toNativeSeparators(path));
+                         .arg(readablePath(path));
         return false;
     }
     return true;
@@ -232,7 +233,7 @@ QString kscSkippedMessage(const QString& path, const KscFile& file) {
     QStringList lines;
     for (const KscSkippedLine& s : file.skipped) lines << QStringLiteral("第 %1 行：%2").arg(s.fileLine).arg(s.reason);
     return QStringLiteral("卡拉OK歌词文件 %1 中有 %2 行无法读取，已跳过，其余歌词照常显示：\n%3")
-        .arg(QDir::toNativeSeparators(path))
+        .arg(readablePath(path))
         .arg(file.skipped.size())
         .arg(lines.join(QLatin1Char('\n')));
 }

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/text_decoding.h"
 #include "lyrics/text_lines.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -110,10 +111,10 @@ bool readLrcFile(const QString& path, LrcTable* table, QString* error) {
     QString text;
     switch (readTextFile(path, kMaxLyricFileBytes, &text)) {
         case TextFileRead::CannotOpen:
-            if (error) *error = QStringLiteral("无法打开歌词文件：%1").arg(QDir::toNativeSeparators(path));
+            if (error) *error = QStringLiteral("无法打开歌词文件：%1").arg(readablePath(path));
             return false;
         case TextFileRead::TooLarge:
-            if (error) *error = QStringLiteral("歌词文件太大（超过 4 MB），没有读取：%1").arg(QDir::toNativeSeparators(path));
+            if (error) *error = QStringLiteral("歌词文件太大（超过 4 MB），没有读取：%1").arg(readablePath(path));
             return false;
         case TextFileRead::Ok:
             break;
@@ -124,7 +125,7 @@ bool readLrcFile(const QString& path, LrcTable* table, QString* error) {
 
 QString lrcEmptyMessage(const QString& path, const LrcTable& table) {
     if (table.size() > 1) return QString();
-    return QStringLiteral("歌词文件 %1 中没有可以显示的歌词（空文件或无法识别的内容）").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("歌词文件 %1 中没有可以显示的歌词（空文件或无法识别的内容）").arg(readablePath(path));
 }
 
 void fillTimedLyricTable(Board& board, const LrcTable& rows) {

@@ -13,6 +13,7 @@
 #include "album/media_lists.h"
 #include "album/media_rows.h"
 #include "media/media_tiles.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -48,8 +49,8 @@ MediaImportResult LyricImport::run(const QStringList& files) {
         if (pump) pump();
         LrcTable lines;
         QString error;
-        if (!QFileInfo(file).isFile()) {
-            result.skipped << QStringLiteral("无法打开歌词文件：%1").arg(file);
+        if (!nativeFileInfo(file).isFile) {
+            result.skipped << QStringLiteral("无法打开歌词文件：%1").arg(readablePath(file));
         } else if (!readLrcFile(file, &lines, &error)) {
             result.skipped << error;
         } else {

@@ -7,6 +7,7 @@
 #include "core/work_paths.h"
 #include "core/working_tree.h"
 #include "album/media_lists.h"
+#include "core/native_path.h"
 
 namespace kvm::audio {
 
@@ -25,7 +26,7 @@ void copyRow(const Table& table, int row, const QString& folder) {
     const QString source = table.cell(row, kMusicPath);
     if (QFileInfo(source).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return;
     QFile::remove(target);
-    QFile::copy(source, target);
+    copyNative(source, target);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "media/mp3_length.h"
+#include "core/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,18 +140,18 @@ struct IoFree {
 }  // namespace
 
 bool measureMp3Length(const QString& path, long long* milliseconds, QString* error) {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = readablePath(path);
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("无法读取音乐文件 %1：%2").arg(shown, why);
         return false;
     };
     // A pipe or device would block the read; only plain files are songs.
-    const QFileInfo info(path);
-    if (!info.exists()) return fail(QStringLiteral("文件不存在"));
-    if (!info.isFile()) return fail(QStringLiteral("不是文件"));
+    const NativeFileInfo info = nativeFileInfo(path);
+    if (!info.exists) return fail(QStringLiteral("文件不存在"));
+    if (!info.isFile) return fail(QStringLiteral("不是文件"));
 
     // "file:" keeps a name with a colon from being taken as a protocol.
-    const QByteArray url = "file:" + QFile::encodeName(path);
+    const QByteArray url = "file:" + nativePath(path);
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, url.constData(), nullptr, nullptr) < 0)
         return fail(kNotASong);

@@ -1,10 +1,12 @@
 #include "panels/preview_picture.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include "core/board.h"
 #include "core/work_paths.h"
 #include "album/photo_columns.h"
+#include "core/native_path.h"
 
 namespace kvm::panels {
 
@@ -30,7 +32,16 @@ QImage previewPicture(const Board& main, const WorkPaths& paths, Area area, int 
         format = "png";
     }
     if (file.isEmpty()) return {};
-    QImageReader reader(file, format);
+    QImageReader reader;
+    QFile photo;
+    if (area == Area::Photos) {
+        // Opened by its bytes: the photo's name need not be UTF-8.
+        if (!openNativeForReading(photo, file)) return {};
+        reader.setDevice(&photo);
+    } else {
+        reader.setFileName(file);
+        reader.setFormat(format);
+    }
     // Photos are shown the way the camera held them.
     reader.setAutoTransform(true);
     QSize size = reader.size();

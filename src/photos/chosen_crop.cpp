@@ -13,6 +13,7 @@
 #include "photos/jpeg_photo.h"
 #include "album/photo_columns.h"
 #include "photos/photo_import.h"
+#include "core/native_path.h"
 
 namespace kvm::photos {
 
@@ -99,7 +100,7 @@ bool applyChosenCrop(Board& main, const WorkPaths& paths, int row, QRect frame, 
         return false;
     }
     const QString file = photos.cell(row, kPath);
-    const QString name = QFileInfo(file).fileName();
+    const QString name = readableFileName(file);
     const QSize photo = photoSizeOf(photos, row);
     const QSize picture = slotPictureSize(photos, row, settings);
     if (!frameFits(frame, photo, picture)) {

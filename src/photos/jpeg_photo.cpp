@@ -1,4 +1,5 @@
 #include "photos/jpeg_photo.h"
+#include "core/native_path.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -156,20 +157,20 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
 
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error) {
     // Checked before opening: opening a pipe waits for a writer that may never come.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
+    const NativeFileInfo info = nativeFileInfo(path);
+    if (info.exists && !info.isFile) {
         if (error) *error = QStringLiteral("不是普通文件，无法作为相片读取");
         return false;
     }
-    if (info.size() > kMaxPhotoFileBytes) {
+    if (info.size > kMaxPhotoFileBytes) {
         if (error)
             *error = QStringLiteral("文件太大（%1 MB），超过 %2 MB 的相片文件无法导入")
-                         .arg(info.size() / (1024 * 1024))
+                         .arg(info.size / (1024 * 1024))
                          .arg(kMaxPhotoFileBytes / (1024 * 1024));
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!openNativeForReading(f, path)) {
         if (error) *error = QStringLiteral("无法读取文件");
         return false;
     }

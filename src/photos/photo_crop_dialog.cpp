@@ -14,6 +14,7 @@
 #include "photos/chosen_crop.h"
 #include "photos/jpeg_photo.h"
 #include "album/photo_columns.h"
+#include "core/native_path.h"
 
 namespace kvm::photos {
 
@@ -172,7 +173,7 @@ bool PhotoCropDialog::load(int row, QString* error) {
         return false;
     }
     const QString file = photos.cell(row, kPath);
-    const QString name = QFileInfo(file).fileName();
+    const QString name = readableFileName(file);
     const QSize photo = photoSizeOf(photos, row);
     QByteArray bytes;
     PhotoHeader header;

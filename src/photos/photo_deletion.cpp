@@ -17,6 +17,7 @@
 #include "photos/photo_import.h"
 #include "templates/draw_source.h"
 #include "templates/matching.h"
+#include "core/native_path.h"
 
 namespace kvm::photos {
 
@@ -53,7 +54,7 @@ QString preparedPath(const QString& target) {
 bool writeSlotPicture(const QString& file, QSize slot, const QString& target, QString* error) {
     QByteArray bytes;
     PhotoHeader header;
-    const QString name = QFileInfo(file).fileName();
+    const QString name = readableFileName(file);
     if (!readFileBytes(file, &bytes, error) || !readJpegHeader(bytes, &header, error)) {
         *error = QStringLiteral("%1：%2").arg(name, *error);
         return false;
@@ -173,7 +174,7 @@ bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int sour
 bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem) {
     if (!validRow(main, row)) return false;
     Table& photos = main.table(kPhotoTable);
-    const QString name = QFileInfo(file).fileName();
+    const QString name = readableFileName(file);
     QByteArray bytes;
     PhotoHeader header;
     QString error;
@@ -268,7 +269,7 @@ QString newPhotoProblem(const Board& main, int row, const QString& file) {
     PhotoHeader header;
     QString error;
     if (!readFileBytes(file, &bytes, &error) || !readJpegHeader(bytes, &header, &error))
-        return QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), error);
+        return QStringLiteral("%1：%2").arg(readableFileName(file), error);
     const QString wanted = main.findTable(kPhotoTable)->cell(row, kOrientation);
     const QSize s = header.upright;
     if ((s.width() >= s.height() ? kLandscape : kPortrait) != wanted)

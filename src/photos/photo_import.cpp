@@ -18,6 +18,7 @@
 #include "album/photo_columns.h"
 #include "templates/layered_package.h"
 #include "templates/matching.h"
+#include "core/native_path.h"
 
 namespace kvm::photos {
 
@@ -63,7 +64,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
     std::map<QString, QImage> thumbnails;
     for (const QString& file : files) {
         if (pump) pump();
-        const QString name = QFileInfo(file).fileName();
+        const QString name = readableFileName(file);
         QByteArray bytes;
         PhotoHeader header;
         QString error;
@@ -80,7 +81,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
         thumbnails[file] = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QSize s = header.upright;
         QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
-                        QLatin1Char('.') + QFileInfo(file).suffix(), QString::number(s.width()),
+                        QLatin1Char('.') + QFileInfo(name).suffix(), QString::number(s.width()),
                         QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
         for (int i = 0; i < 13; ++i) row << QString();
         processing.addRow(row);
@@ -109,7 +110,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
     matching::buildCandidateTables(main_, n);
     const int before = photos.count();
     for (const QString& path : matching::matchPhotos(main_, draws_, [this] { step(); }))
-        result.skipped << QStringLiteral("%1：没有适合这张相片方向的模板").arg(QFileInfo(path).fileName());
+        result.skipped << QStringLiteral("%1：没有适合这张相片方向的模板").arg(readableFileName(path));
     // Library movies are checked at start, so a template that cannot be
     // expanded here means its working folder cannot be written.
     const QStringList folderProblems = matching::prepareTemplateFolders(main_, window_, paths_, pump);
@@ -142,7 +143,7 @@ bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
     const int number = row + 1;
     auto cannotWrite = [&](const QString& file) {
         *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
+                     .arg(photos.cell(row, kName), readablePath(file));
         return false;
     };
     const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
@@ -164,7 +165,7 @@ bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage
     const QString capture = paths.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
     auto cannotWrite = [&](const QString& file) {
         *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
+                     .arg(photos.cell(row, kName), readablePath(file));
         return false;
     };
     QDir().mkpath(paths.path(kTileFolder));
@@ -210,14 +211,14 @@ bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const Wo
     QByteArray bytes;
     PhotoHeader header;
     if (!readFileBytes(file, &bytes, error) || !readJpegHeader(bytes, &header, error)) {
-        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
+        *error = QStringLiteral("%1：%2").arg(readableFileName(file), *error);
         return false;
     }
     const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
     const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop);
     const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
     if (decoded.isNull()) {
-        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
+        *error = QStringLiteral("%1：%2").arg(readableFileName(file), *error);
         return false;
     }
     QImage canvas(plan.canvas, QImage::Format_RGB32);
@@ -234,7 +235,7 @@ bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const Wo
                            paths.extension(2);
     if (!canvas.save(target, "JPG", 90)) {
         *error = QStringLiteral("裁剪相片“%1”时无法写入文件：%2")
-                     .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(target));
+                     .arg(readableFileName(file), QDir::toNativeSeparators(target));
         return false;
     }
     return true;
@@ -251,7 +252,7 @@ void rebuildPhotoList(Board& main) {
         list.addRow({QString::number(r + 1), photos.cell(r, kName), asciiLower(photos.cell(r, kExtension)),
                      photos.cell(r, kWidth), photos.cell(r, kHeight),
                      photos.cell(r, kOrientation) == kLandscape ? QStringLiteral("横照片") : QStringLiteral("竖照片"),
-                     QStringLiteral("已绑定"), asciiLower(photos.cell(r, kPath))});
+                     QStringLiteral("已绑定"), asciiLower(readablePath(photos.cell(r, kPath)))});
     }
 }
 
@@ -263,7 +264,7 @@ void copyFirstPhotoToExportFolders(Board& main, const WorkPaths& paths) {
     if (!isPlainFileName(fileName)) return;
     if (QFileInfo(paths.path(QStringLiteral("file"))).isDir()) {
         QFile::remove(paths.path(QStringLiteral("file/")) + fileName);
-        QFile::copy(source, paths.path(QStringLiteral("file/")) + fileName);
+        copyNative(source, paths.path(QStringLiteral("file/")) + fileName);
     }
     if (QFileInfo(paths.path(QStringLiteral("folder"))).isDir()) {
         IniFile ini;
@@ -273,7 +274,7 @@ void copyFirstPhotoToExportFolders(Board& main, const WorkPaths& paths) {
         if (isPlainFileName(photos.cell(0, kName))) {
             QDir().mkpath(copyFolder);
             QFile::remove(copyFolder + QLatin1Char('/') + fileName);
-            QFile::copy(source, copyFolder + QLatin1Char('/') + fileName);
+            copyNative(source, copyFolder + QLatin1Char('/') + fileName);
         }
     }
 }

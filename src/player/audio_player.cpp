@@ -3,6 +3,7 @@
 #include "media/mp3_length.h"
 #include "player/pcm_feeder.h"
 #include "player/pcm_store.h"
+#include "core/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,21 +91,21 @@ void AudioPlayer::close() {
 
 bool AudioPlayer::open(const QString& file, QString* problem) {
     close();
-    const QString shown = QDir::toNativeSeparators(file);
+    const QString shown = readablePath(file);
     auto fail = [&](const QString& why) {
         if (problem) *problem = QStringLiteral("无法播放音乐文件 %1：%2").arg(shown, why);
         return false;
     };
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.exists()) return fail(QStringLiteral("文件不存在"));
+    const NativeFileInfo info = nativeFileInfo(file);
+    if (file.isEmpty() || !info.exists) return fail(QStringLiteral("文件不存在"));
     // A pipe or device would block the reader; only plain files are songs.
-    if (!info.isFile()) return fail(QStringLiteral("不是文件"));
+    if (!info.isFile) return fail(QStringLiteral("不是文件"));
 
     auto pcm = std::make_shared<PcmStore>();
     // Songs are local files: "file:" keeps a colon in the name from naming a
     // protocol, and the white list keeps a playlist-like file from opening
     // anything else.
-    const QByteArray url = "file:" + QFile::encodeName(file);
+    const QByteArray url = "file:" + nativePath(file);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;

@@ -1,6 +1,7 @@
 #include "production/conversion_run.h"
 
 #include "mcl/mcl.h"
+#include "core/native_path.h"
 
 #include <QFile>
 
@@ -136,8 +137,8 @@ void ConversionRun::convert(const ConversionSettings& settings, const QStringLis
     audioList_ = MclListCreate();
 
     if (hooks_.busyCursor) hooks_.busyCursor(true);
-    for (const QString& path : videoList) MclListAdd(videoList_, QFile::encodeName(path).constData());
-    for (const QString& path : audioList) MclListAdd(audioList_, QFile::encodeName(path).constData());
+    for (const QString& path : videoList) MclListAdd(videoList_, nativePath(path).constData());
+    for (const QString& path : audioList) MclListAdd(audioList_, nativePath(path).constData());
 
     totalFrames_ = MclListGetFrameCount(videoList_);
     totalSamples_ = MclListGetSampleCount(audioList_);

@@ -17,7 +17,7 @@ namespace {
 bool readAll(const QString& path, QByteArray* data, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("无法读取 %1（%2）").arg(path, f.errorString());
         return false;
     }
     *data = f.readAll();
@@ -27,7 +27,7 @@ bool readAll(const QString& path, QByteArray* data, QString* error) {
 bool writeAll(const QString& path, const QByteArray& data, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
-        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("无法写入 %1（%2）").arg(path, f.errorString());
         return false;
     }
     return true;
@@ -40,7 +40,7 @@ bool writeWhole(const QString& path, const QByteArray& data, QString* error) {
     QSaveFile f(path);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("无法写入 %1（%2）").arg(path, f.errorString());
         f.cancelWriting();
         return false;
     }
@@ -55,14 +55,14 @@ bool writeWorkingFile(const QString& path, const QByteArray& data, QString* erro
     const QString part = path + QStringLiteral(".part");
     QFile f(part);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
-        if (error) *error = QStringLiteral("cannot write %1: %2").arg(part, f.errorString());
+        if (error) *error = QStringLiteral("无法写入 %1（%2）").arg(part, f.errorString());
         f.close();
         QFile::remove(part);
         return false;
     }
     f.close();
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error) *error = QStringLiteral("cannot rename %1 to %2: %3").arg(part, path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (error) *error = QStringLiteral("无法把 %1 改名为 %2（%3）").arg(part, path, QString::fromLocal8Bit(std::strerror(errno)));
         QFile::remove(part);
         return false;
     }
@@ -96,13 +96,13 @@ bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error) {
         return true;
     }
     if (layered.size() < 4) {
-        setError(error, QStringLiteral("layer header is shorter than 4 bytes"));
+        setError(error, QStringLiteral("层头不足 4 个字节"));
         return false;
     }
     const auto* b = reinterpret_cast<const unsigned char*>(layered.constData());
     const quint32 length = quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
     if (length > kMaxLayerSize) {
-        setError(error, QStringLiteral("layer announces %1 bytes, more than a package may hold").arg(length));
+        setError(error, QStringLiteral("层声明有 %1 个字节，超过一层所能容纳的大小").arg(length));
         return false;
     }
     // The output grows with what the stream really gives: four bytes must not
@@ -111,7 +111,7 @@ bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error) {
     // passes the announced length.
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
-        setError(error, QStringLiteral("zlib could not start"));
+        setError(error, QStringLiteral("解压缩无法开始（zlib inflateInit）"));
         return false;
     }
     constexpr qsizetype kChunk = 256 * 1024;
@@ -131,25 +131,27 @@ bool unwrapLayer(const QByteArray& layered, QByteArray* plain, QString* error) {
     }
     const uLong produced = zs.total_out;
     const uInt left = zs.avail_in;
+    // zlib's own words for the damage, kept for the log.
+    const QString zlibSays = QString::fromLatin1(zs.msg ? zs.msg : "data error");
     inflateEnd(&zs);
     if (produced > length) {
-        setError(error, QStringLiteral("layer holds more than the %1 bytes it announces").arg(length));
+        setError(error, QStringLiteral("层的内容多于它声明的 %1 个字节").arg(length));
         return false;
     }
     if (rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR || rc == Z_NEED_DICT) {
-        setError(error, QStringLiteral("damaged zlib data in layer"));
+        setError(error, QStringLiteral("层的压缩数据已损坏（zlib：%1）").arg(zlibSays));
         return false;
     }
     if (rc != Z_STREAM_END) {
-        setError(error, QStringLiteral("layer is truncated: %1 of %2 bytes").arg(produced).arg(length));
+        setError(error, QStringLiteral("层不完整：只有 %2 个字节中的 %1 个").arg(produced).arg(length));
         return false;
     }
     if (produced != length) {
-        setError(error, QStringLiteral("layer holds %1 bytes but announces %2").arg(produced).arg(length));
+        setError(error, QStringLiteral("层有 %1 个字节，却声明了 %2 个").arg(produced).arg(length));
         return false;
     }
     if (left != 0) {
-        setError(error, QStringLiteral("%1 stray bytes after the layer's zlib stream").arg(left));
+        setError(error, QStringLiteral("层的压缩数据后面多出 %1 个字节").arg(left));
         return false;
     }
     *plain = std::move(out);
@@ -167,7 +169,7 @@ bool unwrap(const QByteArray& layered, int depth, QByteArray* plain, QString* er
     for (int i = 0; i < depth; ++i) {
         QByteArray next;
         if (!unwrapLayer(data, &next, error)) {
-            if (error) *error = QStringLiteral("layer %1 of %2: %3").arg(i + 1).arg(depth).arg(*error);
+            if (error) *error = QStringLiteral("第 %1 层（共 %2 层）：%3").arg(i + 1).arg(depth).arg(*error);
             return false;
         }
         data = std::move(next);
@@ -183,7 +185,7 @@ bool expandFile(const QString& source, const QString& destination, int depth, QS
     QByteArray plain;
     QString why;
     if (!unwrap(data, depth, &plain, &why) || !writeWorkingFile(destination, plain, &why)) {
-        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        setError(error, QStringLiteral("%1：%2").arg(QFileInfo(source).fileName(), why));
         return false;
     }
     return true;
@@ -194,7 +196,7 @@ bool readExpanded(const QString& source, int depth, QByteArray* plain, QString* 
     if (!readAll(source, &data, error)) return false;
     QString why;
     if (!unwrap(data, depth, plain, &why)) {
-        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        setError(error, QStringLiteral("%1：%2").arg(QFileInfo(source).fileName(), why));
         return false;
     }
     return true;
@@ -204,16 +206,16 @@ namespace {
 
 // A destination that is not a regular file, or is the source under another
 // name, is refused before anything is read or written.
-bool refusedDestination(const QString& source, const QString& destination, const char* mode, QString* error) {
+bool refusedDestination(const QString& source, const QString& destination, const QString& mode, QString* error) {
     const QFileInfo out(destination);
     if (!out.exists() && !out.isSymLink()) return false;
     if (!out.isFile()) {
-        setError(error, QStringLiteral("%1 is not a regular file; refusing to replace it").arg(destination));
+        setError(error, QStringLiteral("%1 不是普通文件，不能替换它").arg(destination));
         return true;
     }
     const QFileInfo in(source);
     if (in.exists() && in.canonicalFilePath() == out.canonicalFilePath()) {
-        setError(error, QStringLiteral("%1 is the input itself; %2 into another file").arg(destination, QLatin1String(mode)));
+        setError(error, QStringLiteral("%1 就是输入文件本身，请%2到另一个文件").arg(destination, mode));
         return true;
     }
     return false;
@@ -222,24 +224,24 @@ bool refusedDestination(const QString& source, const QString& destination, const
 }  // namespace
 
 bool unpackFile(const QString& source, const QString& destination, int depth, QString* error) {
-    if (refusedDestination(source, destination, "unpack", error)) return false;
+    if (refusedDestination(source, destination, QStringLiteral("解包"), error)) return false;
     QByteArray data;
     if (!readAll(source, &data, error)) return false;
     QByteArray plain;
     QString why;
     if (!unwrap(data, depth, &plain, &why)) {
-        setError(error, QStringLiteral("%1: %2").arg(QFileInfo(source).fileName(), why));
+        setError(error, QStringLiteral("%1：%2").arg(QFileInfo(source).fileName(), why));
         return false;
     }
     return writeWhole(destination, plain, error);
 }
 
 bool packFile(const QString& source, const QString& destination, int depth, QString* error) {
-    if (refusedDestination(source, destination, "pack", error)) return false;
+    if (refusedDestination(source, destination, QStringLiteral("打包"), error)) return false;
     // A layer holding more than a reader accepts would make a package that
     // cannot be unpacked; the size is known before the file is read.
     const auto tooLarge = [&](qint64 size, int layer) {
-        setError(error, QStringLiteral("%1: layer %2 would hold %3 bytes, more than the %4 bytes a package layer may hold")
+        setError(error, QStringLiteral("%1：第 %2 层将有 %3 个字节，超过一层所能容纳的 %4 个字节")
                             .arg(QFileInfo(source).fileName())
                             .arg(layer)
                             .arg(size)
@@ -250,7 +252,7 @@ bool packFile(const QString& source, const QString& destination, int depth, QStr
     if (in.isFile() && in.size() > qint64(kMaxLayerSize)) return tooLarge(in.size(), 1);
     QFile f(source);
     if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(source, f.errorString()));
+        setError(error, QStringLiteral("无法读取 %1（%2）").arg(source, f.errorString()));
         return false;
     }
     // A device or a pipe has no size to look at: read one byte past the limit.

@@ -60,11 +60,23 @@ TEST_F(BatchPictureEffect, BadValuesExitTwoNamingThem) {
     EXPECT_TRUE(missing.err.contains(QStringLiteral("先安装画面特效"))) << missing.err.toStdString();
 
     installEffect();
-    for (const char* bad : {"画面特效0@00:04", "画面特效1@4", "画面特效1@00:61", "画面特效1", "粒子特效5@00:01"}) {
+    // Said in Chinese, as the program says it.
+    const struct {
+        const char* bad;
+        const char* says;
+    } cases[] = {
+        {"画面特效0@00:04", "没有名为“画面特效0”的画面特效，可选："},
+        {"画面特效1@4", "不是“分:秒”"},
+        {"画面特效1@00:61", "不是“分:秒”"},
+        {"画面特效1", "应为“特效名@分:秒”"},
+        {"粒子特效5@00:01", "没有名为“粒子特效5”"},
+    };
+    for (const auto& [bad, says] : cases) {
         const Run r = batch({"--picture-effect", "粒子特效6@00:01", "--picture-effect", QString::fromUtf8(bad), "--kind",
                              "DVD", "--out", pf.path(QStringLiteral("never.mpg"))});
         EXPECT_EQ(r.code, 2) << bad;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(bad))) << bad << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(says))) << bad << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(pf.path(QStringLiteral("never.mpg")))) << bad;
     }
     EXPECT_EQ(batch({"--picture-effect", "粒子特效10@59:59"}).code, 0);

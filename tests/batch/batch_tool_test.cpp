@@ -2,7 +2,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "batch/batch_run.h"
+#include "core/native_path.h"
 #include "core/single_instance.h"
 #include "album/photo_columns.h"
 #include "photos/photo_fixtures.h"
@@ -145,6 +148,95 @@ TEST_F(BatchTool, PrintsEveryAlbumTableThatHasRows) {
     EXPECT_EQ(music[1], QStringLiteral("歌"));
     EXPECT_EQ(music[4], QStringLiteral("00:00:02"));
     EXPECT_EQ(music[5], QStringLiteral("50"));
+}
+
+// File names from old archives and other systems (GBK, Big5, Latin-1 bytes)
+// name their files on the command line: every kind is imported, shown in a
+// readable form, and found again when the saved album is opened.
+TEST_F(BatchTool, ImportsFilesWhoseNamesAreNotUtf8AndOpensThemFromTheAlbumFile) {
+    const struct {
+        const char* bytes;
+        const char* shown;  // empty: any reading without U+FFFD
+    } names[] = {
+        {"\xd5\xd5\xc6\xac", "照片"},
+        {"\xa4\xe5\xa5\xf3", ""},
+        {"caf\xe9", "café"},
+        {"相片", "相片"},
+    };
+    QDir().mkpath(pf.path(QStringLiteral("in")));
+    ASSERT_TRUE(test::writeMp3(pf.path(QStringLiteral("in/song.mp3")).toStdString(), 2.0));
+    QStringList photoArgs, songs, lyrics, karaoke;
+    for (const auto& n : names) {
+        const QByteArray base = QFile::encodeName(pf.path(QStringLiteral("in/"))) + n.bytes;
+        pf.write(QStringLiteral("in/plain.jpg"), test::makeJpeg({800, 600}));
+        pf.write(QStringLiteral("in/plain.lrc"), "[00:01.00]la\n");
+        pf.write(QStringLiteral("in/plain.ksc"), "karaoke.add('00:01.000', '00:02.000', 'la', '500,500');\n");
+        for (const char* ext : {".jpg", ".lrc", ".ksc"})
+            ASSERT_EQ(::rename(QFile::encodeName(pf.path(QStringLiteral("in/plain") + QLatin1String(ext))).constData(),
+                               base + ext),
+                      0);
+        ASSERT_EQ(::link(QFile::encodeName(pf.path(QStringLiteral("in/song.mp3"))).constData(), base + ".mp3"), 0);
+        photoArgs << pathFromNative(base + ".jpg");
+        songs << pathFromNative(base + ".mp3");
+        lyrics << pathFromNative(base + ".lrc");
+        karaoke << pathFromNative(base + ".ksc");
+    }
+    const QString album = pf.path(QStringLiteral("out/album.kvmalbum"));
+    QDir().mkpath(pf.path(QStringLiteral("out")));
+    // The rows of each table, by table name.
+    auto tables = [](const QString& out) {
+        std::map<QString, QList<QStringList>> rows;
+        QString table;
+        bool header = false;
+        for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("# "))) {
+                table = line.mid(2);
+                header = true;
+            } else if (header) {
+                header = false;
+            } else {
+                rows[table] << line.split(QLatin1Char('\t'));
+            }
+        }
+        return rows;
+    };
+    const Run made = batch(QStringList{"--seed", "3", "--photos"} + photoArgs + QStringList{"--music"} + songs +
+                           QStringList{"--lrc"} + lyrics + QStringList{"--ksc"} + karaoke +
+                           QStringList{"--save-album", album, "--print-tables"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_FALSE(made.err.contains(QStringLiteral("已跳过"))) << made.err.toStdString();
+    auto rows = tables(made.out);
+    const QString photoTable = QStringLiteral("ListView_daoruxiangpian");
+    for (const QString& t : {photoTable, QStringLiteral("ListView_daoru_yinyue"), QStringLiteral("ListView_daoru_LRC"),
+                             QStringLiteral("suiListView_ksc")})
+        ASSERT_EQ(rows[t].size(), 4) << t.toStdString() << "\n" << made.out.toStdString();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QString photoName = rows[photoTable][i][photos::kName];
+        const QString songName = rows[QStringLiteral("ListView_daoru_yinyue")][i][1];
+        for (const QString& shown : {photoName, songName}) {
+            EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter)) << shown.toStdString();
+            EXPECT_FALSE(hasRawBytes(shown)) << shown.toStdString();
+            if (*names[i].shown) EXPECT_EQ(shown, QString::fromUtf8(names[i].shown));
+        }
+        EXPECT_EQ(songName, photoName);
+        // The stored place is the file's own bytes.
+        EXPECT_EQ(nativePath(rows[photoTable][i][photos::kPath]), nativePath(photoArgs[i]));
+    }
+
+    const Run opened = batch({"--open-album", album, "--print-tables"});
+    ASSERT_EQ(opened.code, 0) << opened.err.toStdString();
+    EXPECT_FALSE(opened.err.contains(QStringLiteral("找不到"))) << opened.err.toStdString();
+    EXPECT_EQ(tables(opened.out), rows);
+
+    // What the tool writes keeps to UTF-8 names: such a name is refused, not
+    // written under another.
+    const QString rawAlbum = pathFromNative(QFile::encodeName(pf.path(QStringLiteral("out/"))) + "\xd5\xd5.kvmalbum");
+    const Run refused = batch({"--photos", photoArgs[0], "--save-album", rawAlbum});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--save-album 的路径"))) << refused.err.toStdString();
+    EXPECT_EQ(QDir(pf.path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("album.kvmalbum")});
+    EXPECT_TRUE(rawNamedFiles(pf.path(QStringLiteral("out"))).isEmpty());
 }
 
 }  // namespace kvm

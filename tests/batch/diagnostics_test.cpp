@@ -44,7 +44,7 @@ TEST(BatchDiagnostics, DumpLrcPrintsTheTimedTableTheOffsetAndLookups) {
 
     const Outcome bad = batch({"--dump-lrc", pf.path("song.lrc"), "--lookup", "soon"});
     EXPECT_EQ(bad.code, 2);
-    EXPECT_TRUE(bad.err.contains(QStringLiteral("soon"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("--lookup 应为 mm:ss 或 mm:ss.xx，不能是 soon"))) << bad.err.toStdString();
 }
 
 TEST(BatchDiagnostics, DumpKscPrintsLinesUnitsAndSkippedLines) {

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -233,6 +234,13 @@ TEST(PackTool, UnpackLeavesItsDestinationAloneUntilTheResultIsWhole) {
     EXPECT_EQ(entries(), before);
 }
 
+// The tool's message, without its name in front and what zlib or the system
+// adds in brackets.
+static QString withoutDetail(const QString& err) {
+    static const QRegularExpression detail(QStringLiteral("^kalvimo-pack: |（[^）]*）"));
+    return QString(err).remove(detail);
+}
+
 TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
     const QString tool = kvm::test::builtProgramFile(QStringLiteral("kalvimo-pack"));
     test::ProgramFolder pf;
@@ -246,10 +254,10 @@ TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
         const char* in;
         const char* says;
     } cases[] = {
-        {"5", "pkg.rar", "not a package of depth 5: it has 3 layer(s)"},
-        {"4", "pkg.rar", "not a package of depth 4: it has 3 layer(s)"},
-        {"2", "plain.json", "not a layered package"},
-        {"3", "flipped.rar", "layer"},
+        {"5", "pkg.rar", "不是 5 层的包：它只有 3 层"},
+        {"4", "pkg.rar", "不是 4 层的包：它只有 3 层"},
+        {"2", "plain.json", "不是分层包"},
+        {"3", "flipped.rar", "第 1 层（共 3 层）："},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.in) + " at " + c.depth);
@@ -259,8 +267,9 @@ TEST(PackTool, AWrongUnpackDepthNamesTheDepthTheFileHas) {
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_FALSE(test::hasEnglishProse(withoutDetail(err))) << err.toStdString();
         if (QByteArray(c.in) == "flipped.rar") {
-            EXPECT_FALSE(err.contains(QStringLiteral("not a package of depth")));
+            EXPECT_FALSE(err.contains(QStringLiteral("层的包")));
         }
         EXPECT_FALSE(pf.exists("out.bin"));
     }
@@ -302,8 +311,8 @@ TEST(PackTool, PackRefusesTooLargeInputAndItsOwnInputAsOutput) {
         const char* out;
         const char* says;
     } cases[] = {
-        {"big.bin", "big.rar", "more than the 268435456 bytes"},
-        {"in.bin", "in.bin", "is the input itself"},
+        {"big.bin", "big.rar", "超过一层所能容纳的 268435456 个字节"},
+        {"in.bin", "in.bin", "就是输入文件本身"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -313,6 +322,7 @@ TEST(PackTool, PackRefusesTooLargeInputAndItsOwnInputAsOutput) {
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_FALSE(test::hasEnglishProse(withoutDetail(err))) << err.toStdString();
     }
     EXPECT_FALSE(pf.exists("big.rar"));
     EXPECT_EQ(readFile(pf.path("in.bin")), QByteArray("some content"));
