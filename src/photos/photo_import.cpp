@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "core/board.h"
 #include "core/board_snapshot.h"
@@ -13,10 +15,11 @@
 #include "core/ini_file.h"
 #include "core/working_tree.h"
 #include "core/work_paths.h"
-#include "photos/image_processor.h"
 #include "photos/jpeg_photo.h"
+#include "photos/ordered_jobs.h"
+#include "photos/slot_picture.h"
+#include "photos/tile_picture.h"
 #include "album/photo_columns.h"
-#include "templates/layered_package.h"
 #include "templates/matching.h"
 
 namespace kvm::photos {
@@ -50,40 +53,146 @@ void PhotoImport::step() {
     if (pump) pump();
 }
 
+namespace {
+
+// A worker that has not finished one photo in this time is given up: the
+// album stays as it was and the user is told which photo it was.
+constexpr int kPhotoTimeoutMs = 180'000;
+
+QString timedOut(const QString& fileName) {
+    return QStringLiteral("处理相片“%1”超过 %2 秒仍没有完成，已停止添加。").arg(fileName).arg(kPhotoTimeoutMs / 1000);
+}
+
+// The first look at a photo: read, checked and decoded small for its tile.
+struct CheckedPhoto {
+    bool ok = false;
+    PhotoHeader header;
+    QImage thumbnail;
+    QString error;
+};
+
+CheckedPhoto checkPhoto(const QString& file, int box) {
+    CheckedPhoto c;
+    QByteArray bytes;
+    if (!readFileBytes(file, &bytes, &c.error) || !readJpegHeader(bytes, &c.header, &c.error)) return c;
+    // The smallest decode there is; it reads all of the photo's data, so a
+    // damaged file is found here, before the album changes.
+    const QSize thumbSize = thumbnailSize(c.header.upright, box);
+    const QImage decoded = decodeJpeg(bytes, c.header, thumbSize, &c.error);
+    if (decoded.isNull()) return c;
+    c.thumbnail = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    c.ok = true;
+    return c;
+}
+
+// What a worker needs to draw the working pictures of one photo row: plain
+// values taken from the tables on the calling thread. An empty path means
+// that picture is not drawn.
+struct RowPictures {
+    QString file;
+    QString name;  // the photo's name in the table, for the tile
+    QSize photo;   // upright, as the table records it
+    QSize slot;    // 0 x 0 for a whole-frame slot
+    CropSettings crop;
+    QString slotPicture;
+    QImage thumbnail;
+    QString tile;
+    QString photoBitmap;  // "pictrue/": the thumbnail of a photo larger than it
+    QString tileBitmap;   // "tupian/": the same
+};
+
+QString cannotWriteTile(const RowPictures& job, const QString& file) {
+    return QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2").arg(job.name, QDir::toNativeSeparators(file));
+}
+
+QString cannotWriteSlot(const QString& fileName, const RowPictures& job) {
+    return QStringLiteral("裁剪相片“%1”时无法写入文件：%2").arg(fileName, QDir::toNativeSeparators(job.slotPicture));
+}
+
+// Decodes the photo once, at the size its slot picture needs, and writes
+// the row's pictures; empty when all went well, else the message.
+QString drawRowPictures(const RowPictures& job, const TileArtwork* artwork) {
+    const QString fileName = QFileInfo(job.file).fileName();
+    if (!job.tile.isEmpty()) {
+        if (!writeWorkingPicture(artwork->compose(job.thumbnail, job.name), job.tile, "PNG"))
+            return cannotWriteTile(job, job.tile);
+        for (const QString& bitmap : {job.photoBitmap, job.tileBitmap})
+            if (!bitmap.isEmpty() && !writeWorkingPicture(job.thumbnail, bitmap, "BMP"))
+                return cannotWriteTile(job, bitmap);
+    }
+    if (job.slotPicture.isEmpty()) return {};
+    QByteArray bytes;
+    PhotoHeader header;
+    QString error;
+    if (!readFileBytes(job.file, &bytes, &error) || !readJpegHeader(bytes, &header, &error))
+        return QStringLiteral("%1：%2").arg(fileName, error);
+    const CropPlan plan = cropPlan(header.upright, job.slot.width() && job.slot.height() ? job.slot : QSize(0, 0), job.crop);
+    const QImage decoded = decodeJpeg(bytes, header, plan.drawn, &error);
+    if (decoded.isNull()) return QStringLiteral("%1：%2").arg(fileName, error);
+    bytes.clear();
+    const QByteArray jpeg = encodeJpeg(drawSlotPicture(decoded, plan), 90);
+    QFile out(job.slotPicture);
+    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return cannotWriteSlot(fileName, job);
+    if (out.write(jpeg) != jpeg.size()) {
+        out.remove();  // a cut picture would fail later, in production
+        return cannotWriteSlot(fileName, job);
+    }
+    return {};
+}
+
+RowPictures slotPictureJob(const Table& photos, const QString& folderPrefix, const WorkPaths& paths, int row,
+                           const CropSettings& crop) {
+    RowPictures job;
+    job.file = photos.cell(row, kPath);
+    job.name = photos.cell(row, kName);
+    job.photo = QSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
+    job.slot = QSize(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
+    job.crop = crop;
+    job.slotPicture = folderPrefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
+                      paths.extension(2);
+    return job;
+}
+
+}  // namespace
+
 ImportResult PhotoImport::run(const QStringList& files) {
     ImportResult result;
     Table& processing = main_.table(kProcessingTable);
     Table& photos = main_.table(kPhotoTable);
     processing.clear();
     position_ = 0;
+    QThreadPool& pool = photoPool(workers);
 
     // Every file is read and decoded before the album changes, so a damaged
     // file is turned away whole. The small decode also gives the tile.
     const int box = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt() - 30);
     std::map<QString, QImage> thumbnails;
-    for (const QString& file : files) {
-        if (pump) pump();
-        const QString name = QFileInfo(file).fileName();
-        QByteArray bytes;
-        PhotoHeader header;
-        QString error;
-        if (!readFileBytes(file, &bytes, &error) || !readJpegHeader(bytes, &header, &error)) {
-            result.skipped << QStringLiteral("%1：%2").arg(name, error);
-            continue;
+    {
+        // Jobs hold copies of what they read: after a time-out one may outlive this call.
+        OrderedJobs<CheckedPhoto> checks(pool, int(files.size()), [files, box](int i) { return checkPhoto(files[i], box); });
+        for (int i = 0; i < files.size(); ++i) {
+            const QString& file = files[i];
+            const QString name = QFileInfo(file).fileName();
+            if (pump) pump();
+            std::optional<CheckedPhoto> checked = checks.take(i, pump, kPhotoTimeoutMs);
+            if (!checked) {
+                checks.settle(0);
+                processing.clear();
+                result.problems << timedOut(name);
+                return result;
+            }
+            if (!checked->ok) {
+                result.skipped << QStringLiteral("%1：%2").arg(name, checked->error);
+                continue;
+            }
+            thumbnails[file] = checked->thumbnail;
+            const QSize s = checked->header.upright;
+            QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
+                            QLatin1Char('.') + QFileInfo(file).suffix(), QString::number(s.width()),
+                            QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
+            for (int c = 0; c < 13; ++c) row << QString();
+            processing.addRow(row);
         }
-        const QSize thumbSize = thumbnailSize(header.upright, box);
-        const QImage decoded = decodeJpeg(bytes, header, thumbSize, &error);
-        if (decoded.isNull()) {
-            result.skipped << QStringLiteral("%1：%2").arg(name, error);
-            continue;
-        }
-        thumbnails[file] = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QSize s = header.upright;
-        QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
-                        QLatin1Char('.') + QFileInfo(file).suffix(), QString::number(s.width()),
-                        QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
-        for (int i = 0; i < 13; ++i) row << QString();
-        processing.addRow(row);
     }
     const int n = processing.count();
     if (n == 0) return result;
@@ -117,127 +226,92 @@ ImportResult PhotoImport::run(const QStringList& files) {
         return abandon(QStringList{QStringLiteral("准备模板工作文件夹时出错：")} + folderProblems);
     step();
 
+    // What the workers draw is read from the tables here, on this thread;
+    // the tables change only below, in row order.
+    std::vector<int> rows;
+    auto jobs = std::make_shared<std::vector<RowPictures>>();
+    const QString prefix = window_.text(matching::kFolderPrefix);
+    const bool photoBitmaps = QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir();
+    const bool tileBitmaps = QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir();
     for (int r = before; r < photos.count(); ++r) {
-        if (photos.cell(r, kTileState) != kNotDone) continue;
-        QString error;
-        if (!makeTile(r, thumbnails[photos.cell(r, kPath)], &error)) return abandon({error});
-        photos.setCell(r, kTileState, kDone);
-        step();
+        const bool tile = photos.cell(r, kTileState) == kNotDone;
+        const bool crop = photos.cell(r, kCropState) == kNotDone;
+        if (!tile && !crop) continue;
+        RowPictures job = slotPictureJob(photos, prefix, paths_, r, crop_);
+        if (!crop) job.slotPicture.clear();
+        if (tile) {
+            const int number = r + 1;
+            job.thumbnail = thumbnails[job.file];
+            job.tile = paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1.png").arg(number));
+            if (job.photo != job.thumbnail.size()) {
+                if (photoBitmaps) job.photoBitmap = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
+                if (tileBitmaps) job.tileBitmap = paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number));
+            }
+        }
+        rows.push_back(r);
+        jobs->push_back(std::move(job));
     }
-    for (int r = before; r < photos.count(); ++r) {
-        if (photos.cell(r, kCropState) != kNotDone) continue;
-        QString error;
-        if (!makeCrop(r, &error)) return abandon({error});
-        photos.setCell(r, kCropState, kDone);
-        step();
+    // The tile folder's capture picture holds the last tile's photo, as it
+    // did when the tiles were drawn one after the other through it.
+    const auto lastTile = std::find_if(jobs->rbegin(), jobs->rend(), [](const RowPictures& j) { return !j.tile.isEmpty(); });
+    if (lastTile != jobs->rend()) {
+        const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
+        QDir().mkpath(paths_.path(kTileFolder));
+        if (lastTile->thumbnail.isNull() || !writeWorkingPicture(lastTile->thumbnail, capture, "BMP"))
+            return abandon({cannotWriteTile(*lastTile, capture)});
+    }
+    auto artwork = std::make_shared<const TileArtwork>(
+        paths_, std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt()));
+    OrderedJobs<QString> drawing(pool, int(jobs->size()),
+                                 [jobs, artwork](int i) { return drawRowPictures((*jobs)[size_t(i)], artwork.get()); });
+    for (size_t i = 0; i < jobs->size(); ++i) {
+        const RowPictures& job = (*jobs)[i];
+        const std::optional<QString> error = drawing.take(int(i), pump, kPhotoTimeoutMs);
+        if (!error || !error->isEmpty()) {
+            // Nothing may still be writing when the album is put back.
+            const bool settled = drawing.settle(kPhotoTimeoutMs);
+            return abandon({error && settled ? *error : timedOut(QFileInfo(job.file).fileName())});
+        }
+        const int r = rows[i];
+        if (!job.tile.isEmpty()) {
+            photos.setCell(r, kTileState, kDone);
+            step();
+        }
+        if (!job.slotPicture.isEmpty()) {
+            photos.setCell(r, kCropState, kDone);
+            step();
+        }
     }
     rebuildPhotoList(main_);
     result.added = photos.count() - before;
     return result;
 }
 
-bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
-    if (!writeTilePicture(main_, paths_, row, thumbnail, error)) return false;
-    const Table& photos = main_.table(kPhotoTable);
-    const int number = row + 1;
-    auto cannotWrite = [&](const QString& file) {
-        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
-        return false;
-    };
-    const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
-    if (photoSize != thumbnail.size()) {
-        const QString pictrue = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
-        const QString tupian = paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number));
-        if (QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir() && !thumbnail.save(pictrue, "BMP"))
-            return cannotWrite(pictrue);
-        if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir() && !thumbnail.save(tupian, "BMP"))
-            return cannotWrite(tupian);
-    }
-    return true;
-}
-
 bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage& thumbnail, QString* error) {
     const Table& photos = main.table(kPhotoTable);
-    const int number = row + 1;
     const int tile = std::max(1, main.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
     const QString capture = paths.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
-    auto cannotWrite = [&](const QString& file) {
-        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), QDir::toNativeSeparators(file));
-        return false;
-    };
+    RowPictures job;
+    job.name = photos.cell(row, kName);
     QDir().mkpath(paths.path(kTileFolder));
-    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return cannotWrite(capture);
-
-    // The stock frame and background, expanded for this tile.
-    const QString frame = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
-    const QString background = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")), frame, package::kStockPictureDepth,
-                        nullptr);
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")), background,
-                        package::kStockPictureDepth, nullptr);
-
-    ImageProcessor tp;
-    const QString resizedBackground = paths.path(QStringLiteral("smxcwjj/tp_slt_tp_0_1.png"));
-    if (tp.open(background)) tp.resizeAndSave(paths.path(QStringLiteral("smxcwjj/")), tile, tile);
-    tp.openCanvas(resizedBackground, QSize(tile, tile));
-    tp.prepare();
-    QFile::remove(resizedBackground);
-    const TilePlacement place = tilePlacement(thumbnail.size(), tp.canvasWidth());
-    const QRect& pic = place.picture;
-    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
-    tp.drawPicture(frame, place.frame.x(), place.frame.y(), place.frame.width(), place.frame.height());
-    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
-    tp.drawTileName(photos.cell(row, kName));
-    const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
-    const bool saved = tp.save(tileFile);
-    QFile::remove(frame);
-    QFile::remove(background);
-    return saved ? true : cannotWrite(tileFile);
-}
-
-bool PhotoImport::makeCrop(int row, QString* error) {
-    if (!writeAutomaticCrop(main_, window_.text(matching::kFolderPrefix), paths_, row, crop_, error)) return false;
-    if (pump) pump();
+    if (thumbnail.isNull() || !writeWorkingPicture(thumbnail, capture, "BMP")) {
+        *error = cannotWriteTile(job, capture);
+        return false;
+    }
+    const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1.png").arg(row + 1));
+    if (!writeWorkingPicture(TileArtwork(paths, tile).compose(thumbnail, job.name), tileFile, "PNG")) {
+        *error = cannotWriteTile(job, tileFile);
+        return false;
+    }
     return true;
 }
 
 bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const WorkPaths& paths, int row,
                         const CropSettings& crop, QString* error) {
-    const Table& photos = *main.findTable(kPhotoTable);
-    const QString file = photos.cell(row, kPath);
-    QByteArray bytes;
-    PhotoHeader header;
-    if (!readFileBytes(file, &bytes, error) || !readJpegHeader(bytes, &header, error)) {
-        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
-        return false;
-    }
-    const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
-    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop);
-    const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
-    if (decoded.isNull()) {
-        *error = QStringLiteral("%1：%2").arg(QFileInfo(file).fileName(), *error);
-        return false;
-    }
-    QImage canvas(plan.canvas, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage drawn = decoded.size() == plan.drawn
-                                 ? decoded
-                                 : decoded.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p.drawImage(0, 0, drawn);
-    }
-    const QString target = folderPrefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
-                           paths.extension(2);
-    if (!canvas.save(target, "JPG", 90)) {
-        *error = QStringLiteral("裁剪相片“%1”时无法写入文件：%2")
-                     .arg(QFileInfo(file).fileName(), QDir::toNativeSeparators(target));
-        return false;
-    }
-    return true;
+    const QString message =
+        drawRowPictures(slotPictureJob(*main.findTable(kPhotoTable), folderPrefix, paths, row, crop), nullptr);
+    if (!message.isEmpty()) *error = message;
+    return message.isEmpty();
 }
 
 void rebuildPhotoList(Board& main) {

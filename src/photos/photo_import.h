@@ -33,14 +33,15 @@ public:
 
     std::function<void(int position, int maximum)> progress;
     std::function<void()> pump;
+    // Threads that decode and write the photos; 0 means one per core. The
+    // tables, the template draws and the working files come out the same
+    // whatever the number.
+    int workers = 0;
 
     ImportResult run(const QStringList& files);
 
 private:
     void step();
-    // False with a message naming the file that could not be written.
-    bool makeTile(int row, const QImage& thumbnail, QString* error);
-    bool makeCrop(int row, QString* error);
 
     Board& main_;
     Board& window_;
