@@ -314,6 +314,47 @@ bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const Wo
     return message.isEmpty();
 }
 
+struct AutomaticCrops::Jobs {
+    std::map<int, int> index;  // row -> job
+    std::shared_ptr<std::vector<RowPictures>> pictures = std::make_shared<std::vector<RowPictures>>();
+    std::unique_ptr<OrderedJobs<QString>> running;
+};
+
+AutomaticCrops::AutomaticCrops(const Board& main, const QString& folderPrefix, const WorkPaths& paths,
+                               const std::vector<int>& rows, const CropSettings& crop, int workers)
+    : jobs_(std::make_unique<Jobs>()) {
+    const Table& photos = *main.findTable(kPhotoTable);
+    for (int row : rows) {
+        jobs_->index[row] = int(jobs_->pictures->size());
+        jobs_->pictures->push_back(slotPictureJob(photos, folderPrefix, paths, row, crop));
+    }
+    // A file that two rows name (a damaged album) is drawn when its row is
+    // taken, so the rows write it one after the other, as they always did.
+    std::map<QString, int> named;
+    for (int r = 0; r < photos.count(); ++r)
+        ++named[slotPictureJob(photos, folderPrefix, paths, r, crop).slotPicture];
+    for (const RowPictures& job : *jobs_->pictures)
+        if (named[job.slotPicture] > 1) return;
+    const auto pictures = jobs_->pictures;
+    jobs_->running = std::make_unique<OrderedJobs<QString>>(
+        photoPool(workers), int(pictures->size()),
+        [pictures](int i) { return drawRowPictures((*pictures)[size_t(i)], nullptr); });
+}
+
+AutomaticCrops::~AutomaticCrops() {
+    // Nothing may go on writing into working folders the caller moves on to.
+    if (jobs_->running) jobs_->running->settle(kPhotoTimeoutMs);
+}
+
+QString AutomaticCrops::take(int row, const std::function<void()>& pump) {
+    const auto it = jobs_->index.find(row);
+    if (it == jobs_->index.end()) return QStringLiteral("相片第 %1 行没有要画的剪裁").arg(row + 1);
+    const RowPictures& job = (*jobs_->pictures)[size_t(it->second)];
+    if (!jobs_->running) return drawRowPictures(job, nullptr);
+    const std::optional<QString> error = jobs_->running->take(it->second, pump, kPhotoTimeoutMs);
+    return error ? *error : timedOut(QFileInfo(job.file).fileName());
+}
+
 void rebuildPhotoList(Board& main) {
     Table& photos = main.table(kPhotoTable);
     Table& list = main.table(kPhotoList);
