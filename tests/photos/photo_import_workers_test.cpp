@@ -38,13 +38,24 @@ struct Template {
 };
 
 // Whole-frame and sized slots, one and several to a template, so that the
-// draws fill shared templates too.
+// draws fill shared templates and fall back on single ones too.
 const Template kTemplates[] = {
     {"a.rar", "1", "|heng|", "|0|", "|0|", "|picture_1|"},
     {"b.rar", "1", "|shu|", "|600|", "|900|", "|picture_1|"},
     {"c.rar", "2", "|heng|heng|", "|800|640|", "|450|480|", "|picture_1|picture_2|"},
     {"d.rar", "2", "|heng|shu|", "|960|540|", "|540|720|", "|picture_1|picture_2|"},
     {"e.rar", "1", "|shu|", "|0|", "|0|", "|picture_1|"},
+    {"f.rar", "3", "|shu|shu|shu|", "|500|500|500|", "|700|700|700|", "|picture_1|picture_2|picture_3|"},
+};
+
+// The same draws, but without a copy: the import then decodes every photo
+// small before it draws, as it always did.
+class UncopiedDraws : public DrawSource {
+public:
+    int draw(int count) override { return draws_.draw(count); }
+
+private:
+    RandomDraws draws_{2017};
 };
 
 // One album in a program folder of its own.
@@ -53,9 +64,11 @@ struct SeededAlbum {
     WorkPaths paths{pf.path()};
     Board main{QStringLiteral("TForm1")};
     Board window{QStringLiteral("TMainForm")};
-    RandomDraws draws{2017};
+    std::unique_ptr<DrawSource> draws;
 
-    SeededAlbum() {
+    explicit SeededAlbum(bool copiedDraws = true) {
+        if (copiedDraws) draws = std::make_unique<RandomDraws>(2017);
+        else draws = std::make_unique<UncopiedDraws>();
         defineMainBoard(main);
         defineAddPhotosBoard(window);
         for (const Template& t : kTemplates) {
@@ -78,7 +91,7 @@ struct SeededAlbum {
     }
 
     ImportResult import(const QStringList& files, int workers) {
-        PhotoImport run(main, window, paths, draws, CropSettings{});
+        PhotoImport run(main, window, paths, *draws, CropSettings{});
         run.workers = workers;
         return run.run(files);
     }
@@ -86,7 +99,7 @@ struct SeededAlbum {
     // Every table the import writes, with this folder's path taken out.
     QStringList tables() const {
         QStringList lines;
-        for (const QString& name : {kPhotoTable, kPhotoList}) {
+        for (const QString& name : {kPhotoTable, kPhotoList, matching::kLandscapeFallback, matching::kPortraitFallback}) {
             const Table& t = *main.findTable(name);
             for (int r = 0; r < t.count(); ++r)
                 lines << name + QLatin1Char('\t') + t.row(r).join(QLatin1Char('\t')).replace(pf.path(), QStringLiteral("PF"));
@@ -111,10 +124,9 @@ struct SeededAlbum {
     }
 };
 
-}  // namespace
-
-TEST(PhotoImportWorkersTest, OneWorkerAndSeveralGiveTheSameTablesAndFiles) {
-    QTemporaryDir in;
+// Photos of both orientations, a CMYK, a progressive and a turned one, and
+// a damaged one that only a decode finds; in two imports.
+std::pair<QStringList, QStringList> writePhotos(const QTemporaryDir& in) {
     QStringList first, second;
     for (int i = 0; i < 16; ++i) {
         const bool portrait = i % 3 == 1;
@@ -127,7 +139,14 @@ TEST(PhotoImportWorkersTest, OneWorkerAndSeveralGiveTheSameTablesAndFiles) {
         test::writeFile(path, jpeg);
         (i < 13 ? first : second) << path;
     }
+    return {first, second};
+}
 
+}  // namespace
+
+TEST(PhotoImportWorkersTest, OneWorkerAndSeveralGiveTheSameTablesAndFiles) {
+    QTemporaryDir in;
+    const auto [first, second] = writePhotos(in);
     SeededAlbum one, several;
     for (const QStringList& files : {first, second}) {
         const ImportResult a = one.import(files, 1);
@@ -158,6 +177,25 @@ TEST(PhotoImportWorkersTest, OneWorkerAndSeveralGiveTheSameTablesAndFiles) {
                   1u)
             << r;
     }
+}
+
+// Drawing ahead and drawing again without a damaged photo gives the tables
+// that turning the photo away before drawing gives.
+TEST(PhotoImportWorkersTest, DrawingAheadGivesTheTablesOfDecodingFirst) {
+    QTemporaryDir in;
+    const auto [first, second] = writePhotos(in);
+    SeededAlbum ahead, checkedFirst(false);
+    for (const QStringList& files : {first, second}) {
+        const ImportResult a = ahead.import(files, 2);
+        const ImportResult b = checkedFirst.import(files, 2);
+        EXPECT_EQ(a.added, b.added);
+        EXPECT_EQ(a.message(), b.message());
+    }
+    EXPECT_EQ(ahead.main.table(kPhotoTable).count(), 15);
+    EXPECT_EQ(ahead.tables(), checkedFirst.tables());
+    EXPECT_EQ(ahead.workingFiles().size(), checkedFirst.workingFiles().size());
+    // The draws go on from the same point.
+    EXPECT_EQ(ahead.draws->draw(1000), checkedFirst.draws->draw(1000));
 }
 
 }  // namespace kvm
