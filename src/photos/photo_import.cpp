@@ -362,9 +362,14 @@ ImportResult PhotoImport::run(const QStringList& files) {
             // The pictures of this round go; the album and the draws are as
             // they were before it, and the round starts again without the photo.
             drawing.settle(kPhotoTimeoutMs);
-            for (const RowPictures& job : *jobs)
+            const QString instances = paths_.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_"));
+            for (const RowPictures& job : *jobs) {
                 for (const QString& file : {job.tile, job.photoBitmap, job.tileBitmap, job.slotPicture})
                     if (!file.isEmpty()) QFile::remove(file);
+                // The round's template folders are new ones; the next round expands its own.
+                const QString folder = QFileInfo(job.slotPicture).absolutePath();
+                if (!job.slotPicture.isEmpty() && folder.startsWith(instances)) QDir(folder).removeRecursively();
+            }
             mainBefore.restore();
             windowBefore.restore();
             fallbackBefore.restore();
