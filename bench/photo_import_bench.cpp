@@ -1,6 +1,7 @@
-// Imports 50 photos of 12 megapixels through the photo import and, in the
-// same run, decodes the same files once at full size with libjpeg-turbo;
-// prints photos per second of both and their ratio.
+// Imports 50 photos of 12 megapixels through the photo import, with one
+// worker and with one per core, and, in the same run, decodes the same files
+// once at full size with libjpeg-turbo; prints photos per second of each,
+// the ratios of import time to decode time and the machine's load.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <turbojpeg.h>
 
@@ -20,6 +22,18 @@
 #include "templates/draw_source.h"
 #include "templates/template_library.h"
 #include "bench_paths.h"
+
+namespace {
+
+// The machine's load, printed with the figures: on a shared machine they
+// mean little without it.
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -42,6 +56,7 @@ int main(int argc, char** argv) {
         files << path;
     }
 
+    const QString loadBefore = loadAverage();
     QElapsedTimer t;
     t.start();
     tjhandle tj = tjInitDecompress();
@@ -58,25 +73,36 @@ int main(int argc, char** argv) {
     tjDestroy(tj);
     const double decodeSeconds = t.nsecsElapsed() / 1e9;
 
-    // The import works on a copy of the program folder's library.
-    kvm::Board main(QStringLiteral("TForm1"));
-    kvm::Board window(QStringLiteral("TMainForm"));
-    kvm::defineMainBoard(main);
-    kvm::defineAddPhotosBoard(window);
-    kvm::WorkPaths paths(programFolder, &main);
-    kvm::library::load(main, paths);
-    kvm::RandomDraws draws(1);
-    kvm::photos::PhotoImport import(main, window, paths, draws, kvm::photos::CropSettings{});
-    t.restart();
-    const auto result = import.run(files);
-    const double importSeconds = t.nsecsElapsed() / 1e9;
-    kvm::cleanWorkingTreeAtExit(paths);
-    if (result.added != count) {
-        std::fprintf(stderr, "only %d photos imported: %s\n", result.added, qPrintable(result.message()));
-        return 1;
-    }
-    std::printf("full-size decode: %.1f photos/s\n", count / decodeSeconds);
-    std::printf("photo import:     %.1f photos/s\n", count / importSeconds);
-    std::printf("import time / full decode time: %.2f\n", importSeconds / decodeSeconds);
+    // Each import starts from an empty album over the program folder's library.
+    auto importSeconds = [&](int workers, double* seconds) {
+        kvm::Board main(QStringLiteral("TForm1"));
+        kvm::Board window(QStringLiteral("TMainForm"));
+        kvm::defineMainBoard(main);
+        kvm::defineAddPhotosBoard(window);
+        kvm::WorkPaths paths(programFolder, &main);
+        kvm::library::load(main, paths);
+        kvm::RandomDraws draws(1);
+        kvm::photos::PhotoImport import(main, window, paths, draws, kvm::photos::CropSettings{});
+        import.workers = workers;
+        QElapsedTimer timer;
+        timer.start();
+        const auto result = import.run(files);
+        *seconds = timer.nsecsElapsed() / 1e9;
+        kvm::cleanWorkingTreeAtExit(paths);
+        if (result.added != count) {
+            std::fprintf(stderr, "only %d photos imported: %s\n", result.added, qPrintable(result.message()));
+            return false;
+        }
+        return true;
+    };
+    const int cores = QThread::idealThreadCount();
+    double oneWorker = 0, allWorkers = 0;
+    if (!importSeconds(1, &oneWorker) || !importSeconds(0, &allWorkers)) return 1;
+    std::printf("full-size decode:            %.1f photos/s\n", count / decodeSeconds);
+    std::printf("photo import, 1 worker:      %.1f photos/s\n", count / oneWorker);
+    std::printf("photo import, %d workers:     %.1f photos/s\n", cores, count / allWorkers);
+    std::printf("import time / full decode time: %.2f with 1 worker, %.2f with %d (goal 0.6, at most 1.0)\n",
+                oneWorker / decodeSeconds, allWorkers / decodeSeconds, cores);
+    std::printf("load average before / after: %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     return 0;
 }

@@ -168,6 +168,13 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
                                                                                    : QStringLiteral("TForm17"));
     const QString prefix = boards.importWindow ? boards.importWindow->text(matching::kFolderPrefix) : QString();
     std::vector<int> goneRows;
+    // The automatic crops are drawn on the photo workers meanwhile; crops
+    // chosen by hand change their rows and tiles, so they stay on this thread.
+    std::vector<int> automaticRows;
+    for (int r = 0; r < photosTable.count(); ++r)
+        if (!missing.count(photosTable.cell(r, kPath)) && !photos::chosenFrame(photosTable, r, crop))
+            automaticRows.push_back(r);
+    photos::AutomaticCrops automatic(main, prefix, paths, automaticRows, crop);
     for (int r = 0; r < photosTable.count(); ++r) {
         QString error;
         bool drawn = false;
@@ -177,7 +184,8 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
         } else if (const auto frame = photos::chosenFrame(photosTable, r, crop)) {
             drawn = photos::applyChosenCrop(main, paths, r, *frame, crop, &error);
         } else {
-            drawn = photos::writeAutomaticCrop(main, prefix, paths, r, crop, &error);
+            error = automatic.take(r, hooks.pump);
+            drawn = error.isEmpty();
         }
         if (!drawn && !error.isEmpty()) {
             outcome.problems << error;

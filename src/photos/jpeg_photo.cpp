@@ -155,6 +155,26 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
     return upright(img, header.orientation);
 }
 
+QByteArray encodeJpeg(const QImage& picture, int quality) {
+    const QImage rgb = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return {};
+    tjhandle h = tjInitCompress();
+    if (!h) return {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    QByteArray bytes;
+    if (tjCompress2(h, rgb.constBits(), rgb.width(), static_cast<int>(rgb.bytesPerLine()), rgb.height(), TJPF_BGRX,
+                    &out, &size, TJSAMP_420, quality, TJFLAG_FASTDCT) == 0)
+        bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    else
+        qWarning().noquote() << "JPEG encoding:" << QString::fromLocal8Bit(tjGetErrorStr2(h));
+    tjFree(out);
+    tjDestroy(h);
+    return bytes;
+}
+
 bool readFileBytes(const QString& path, QByteArray* bytes, QString* error) {
     // Checked before opening: opening a pipe waits for a writer that may never come.
     const NativeFileInfo info = nativeFileInfo(path);

@@ -38,6 +38,11 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
 // Damaged or truncated data is an error, never a partial picture.
 QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error);
 
+// Encodes an RGB32 picture as a baseline JPEG (4:2:0, fast DCT). For working
+// pictures that live for one run: speed counts more than the last bit of
+// quality. Empty on failure.
+QByteArray encodeJpeg(const QImage& picture, int quality);
+
 // Reads a file into memory; false when it cannot be read, is not a regular
 // file (a device or a pipe could be read without end) or is larger than
 // kMaxPhotoFileBytes.

@@ -4,21 +4,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
+#include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "core/board.h"
 #include "core/board_snapshot.h"
 #include "core/folder_ops.h"
 #include "core/ini_file.h"
+#include "core/native_path.h"
 #include "core/working_tree.h"
 #include "core/work_paths.h"
-#include "photos/image_processor.h"
 #include "photos/jpeg_photo.h"
+#include "photos/ordered_jobs.h"
+#include "photos/slot_picture.h"
+#include "photos/tile_picture.h"
 #include "album/photo_columns.h"
-#include "templates/layered_package.h"
+#include "templates/draw_source.h"
 #include "templates/matching.h"
-#include "core/native_path.h"
 
 namespace kvm::photos {
 
@@ -51,45 +55,190 @@ void PhotoImport::step() {
     if (pump) pump();
 }
 
+namespace {
+
+// A worker that has not finished one photo in this time is given up: the
+// album stays as it was and the user is told which photo it was.
+constexpr int kPhotoTimeoutMs = 180'000;
+
+QString timedOut(const QString& fileName) {
+    return QStringLiteral("处理相片“%1”超过 %2 秒仍没有完成，已停止添加。").arg(fileName).arg(kPhotoTimeoutMs / 1000);
+}
+
+// The first look at a photo: read and checked from its header; with
+// `decode`, also decoded small for its tile, which reads all of its data.
+struct CheckedPhoto {
+    bool ok = false;
+    PhotoHeader header;
+    QImage thumbnail;
+    QString error;
+};
+
+CheckedPhoto checkPhoto(const QString& file, int box, bool decode) {
+    CheckedPhoto c;
+    QByteArray bytes;
+    if (!readFileBytes(file, &bytes, &c.error) || !readJpegHeader(bytes, &c.header, &c.error)) return c;
+    if (decode) {
+        const QSize thumbSize = thumbnailSize(c.header.upright, box);
+        const QImage decoded = decodeJpeg(bytes, c.header, thumbSize, &c.error);
+        if (decoded.isNull()) return c;
+        c.thumbnail = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    c.ok = true;
+    return c;
+}
+
+// What a worker needs to draw the working pictures of one photo row: plain
+// values taken from the tables on the calling thread. An empty path means
+// that picture is not drawn.
+struct RowPictures {
+    QString file;
+    QString name;  // the photo's name in the table, for the tile
+    QSize photo;   // upright, as the table records it
+    QSize slot;    // 0 x 0 for a whole-frame slot
+    CropSettings crop;
+    QString slotPicture;
+    QImage thumbnail;       // null: made from the slot picture's decode, at thumbnailSize
+    QSize thumbnailSize;
+    QString tile;
+    QString photoBitmap;  // "pictrue/": the thumbnail of a photo larger than it
+    QString tileBitmap;   // "tupian/": the same
+};
+
+// What a worker did with a row.
+struct DrawnRow {
+    QString error;            // empty when every picture was written
+    bool unreadable = false;  // the photo itself could not be read or decoded:
+    QString reason;           // why, without the file's name
+    QImage thumbnail;
+};
+
+QString cannotWriteTile(const RowPictures& job, const QString& file) {
+    return QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2").arg(job.name, readablePath(file));
+}
+
+QString cannotWriteSlot(const QString& fileName, const RowPictures& job) {
+    return QStringLiteral("裁剪相片“%1”时无法写入文件：%2").arg(fileName, QDir::toNativeSeparators(job.slotPicture));
+}
+
+// Decodes the photo once, at the size the largest picture made from it
+// needs, and writes the row's pictures from that decode.
+DrawnRow drawRowPictures(const RowPictures& job, const TileArtwork* artwork) {
+    DrawnRow done;
+    done.thumbnail = job.thumbnail;
+    const QString fileName = readableFileName(job.file);
+    const bool slot = !job.slotPicture.isEmpty();
+    const bool thumbnail = !job.tile.isEmpty() && job.thumbnail.isNull();
+    QImage decoded;
+    CropPlan plan;
+    if (slot || thumbnail) {
+        QByteArray bytes;
+        PhotoHeader header;
+        QString error;
+        auto unreadable = [&] {
+            done.unreadable = true;
+            done.reason = error;
+            done.error = QStringLiteral("%1：%2").arg(fileName, error);
+            return done;
+        };
+        if (!readFileBytes(job.file, &bytes, &error) || !readJpegHeader(bytes, &header, &error)) return unreadable();
+        plan = cropPlan(header.upright, job.slot.width() && job.slot.height() ? job.slot : QSize(0, 0), job.crop);
+        QSize atLeast = slot ? plan.drawn : QSize(0, 0);
+        if (thumbnail) atLeast = atLeast.expandedTo(job.thumbnailSize);
+        decoded = decodeJpeg(bytes, header, atLeast, &error);
+        if (decoded.isNull()) return unreadable();
+        if (thumbnail)
+            done.thumbnail = decoded.scaled(job.thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (!job.tile.isEmpty()) {
+        if (!writeWorkingPicture(artwork->compose(done.thumbnail, job.name), job.tile, "PNG")) {
+            done.error = cannotWriteTile(job, job.tile);
+            return done;
+        }
+        for (const QString& bitmap : {job.photoBitmap, job.tileBitmap})
+            if (!bitmap.isEmpty() && !writeWorkingPicture(done.thumbnail, bitmap, "BMP")) {
+                done.error = cannotWriteTile(job, bitmap);
+                return done;
+            }
+    }
+    if (!slot) return done;
+    const QByteArray jpeg = encodeJpeg(drawSlotPicture(decoded, plan), 90);
+    decoded = QImage();
+    QFile out(job.slotPicture);
+    if (jpeg.isEmpty() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        done.error = cannotWriteSlot(fileName, job);
+    } else if (out.write(jpeg) != jpeg.size()) {
+        out.remove();  // a cut picture would fail later, in production
+        done.error = cannotWriteSlot(fileName, job);
+    }
+    return done;
+}
+
+RowPictures slotPictureJob(const Table& photos, const QString& folderPrefix, const WorkPaths& paths, int row,
+                           const CropSettings& crop) {
+    RowPictures job;
+    job.file = photos.cell(row, kPath);
+    job.name = photos.cell(row, kName);
+    job.photo = QSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
+    job.slot = QSize(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
+    job.crop = crop;
+    job.slotPicture = folderPrefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
+                      paths.extension(2);
+    return job;
+}
+
+}  // namespace
+
 ImportResult PhotoImport::run(const QStringList& files) {
     ImportResult result;
     Table& processing = main_.table(kProcessingTable);
     Table& photos = main_.table(kPhotoTable);
     processing.clear();
     position_ = 0;
-
-    // Every file is read and decoded before the album changes, so a damaged
-    // file is turned away whole. The small decode also gives the tile.
+    QThreadPool& pool = photoPool(workers);
     const int box = std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt() - 30);
+
+    // With draws that can be copied, the import draws the templates on a
+    // copy before the photos are decoded, and decodes each photo once, for
+    // all of its pictures. A photo that turns out damaged is then left out
+    // and the draws are made again from the copy's start, so the tables
+    // come out as if it had been turned away before drawing. Without a copy
+    // every photo is first decoded small, which finds a damaged file before
+    // anything is drawn.
+    const bool drawAhead = draws_.clone() != nullptr;
+
+    // Why each file is left out, in the order of the files.
+    std::vector<QString> refused(size_t(files.size()));
+    std::vector<PhotoHeader> headers(size_t(files.size()));
     std::map<QString, QImage> thumbnails;
-    for (const QString& file : files) {
-        if (pump) pump();
-        const QString name = readableFileName(file);
-        QByteArray bytes;
-        PhotoHeader header;
-        QString error;
-        if (!readFileBytes(file, &bytes, &error) || !readJpegHeader(bytes, &header, &error)) {
-            result.skipped << QStringLiteral("%1：%2").arg(name, error);
-            continue;
+    {
+        // Jobs hold copies of what they read: after a time-out one may outlive this call.
+        OrderedJobs<CheckedPhoto> checks(pool, int(files.size()),
+                                         [files, box, drawAhead](int i) { return checkPhoto(files[i], box, !drawAhead); });
+        for (int i = 0; i < files.size(); ++i) {
+            if (pump) pump();
+            std::optional<CheckedPhoto> checked = checks.take(i, pump, kPhotoTimeoutMs);
+            if (!checked) {
+                checks.settle(0);
+                result.problems << timedOut(readableFileName(files[i]));
+                return result;
+            }
+            if (!checked->ok) {
+                refused[size_t(i)] = checked->error;
+                continue;
+            }
+            headers[size_t(i)] = checked->header;
+            if (!drawAhead) thumbnails[files[i]] = checked->thumbnail;
         }
-        const QSize thumbSize = thumbnailSize(header.upright, box);
-        const QImage decoded = decodeJpeg(bytes, header, thumbSize, &error);
-        if (decoded.isNull()) {
-            result.skipped << QStringLiteral("%1：%2").arg(name, error);
-            continue;
-        }
-        thumbnails[file] = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QSize s = header.upright;
-        QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
-                        QLatin1Char('.') + QFileInfo(name).suffix(), QString::number(s.width()),
-                        QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
-        for (int i = 0; i < 13; ++i) row << QString();
-        processing.addRow(row);
     }
-    const int n = processing.count();
-    if (n == 0) return result;
-    maximum_ = 4 * n;
-    if (progress) progress(0, maximum_);
+    QStringList noTemplate;
+    auto finish = [&]() -> ImportResult& {
+        for (int i = 0; i < files.size(); ++i)
+            if (!refused[size_t(i)].isEmpty())
+                result.skipped << QStringLiteral("%1：%2").arg(readableFileName(files[i]), refused[size_t(i)]);
+        result.skipped << noTemplate;
+        return result;
+    };
 
     // Matching adds the rows before the tiles and crops are written; when a
     // write fails the album goes back to how it was, so no photo stays
@@ -97,148 +246,217 @@ ImportResult PhotoImport::run(const QStringList& files) {
     BoardSnapshot mainBefore(main_, {kPhotoTable, kPhotoList}, {matching::kCounter});
     BoardSnapshot windowBefore(window_, {},
                                {matching::kFirstImport, matching::kScratchCounter, matching::kFolderPrefix});
-    auto abandon = [&](const QStringList& why) {
+    // Matching also adds to the fallback tables; drawing again starts from them as they were.
+    BoardSnapshot fallbackBefore(main_, {matching::kLandscapeFallback, matching::kPortraitFallback});
+    auto abandon = [&](const QStringList& why) -> ImportResult {
         mainBefore.restore();
         windowBefore.restore();
         processing.clear();
         result.added = 0;
         result.problems << why << QStringLiteral("这次添加的相片都没有加入相册，相册保持添加前的样子。");
-        return result;
+        return finish();
     };
-    if (photos.count() == 0) window_.setText(matching::kFirstImport, QStringLiteral("kai"));
-
-    matching::buildCandidateTables(main_, n);
     const int before = photos.count();
-    for (const QString& path : matching::matchPhotos(main_, draws_, [this] { step(); }))
-        result.skipped << QStringLiteral("%1：没有适合这张相片方向的模板").arg(readableFileName(path));
-    // Library movies are checked at start, so a template that cannot be
-    // expanded here means its working folder cannot be written.
-    const QStringList folderProblems = matching::prepareTemplateFolders(main_, window_, paths_, pump);
-    if (!folderProblems.isEmpty())
-        return abandon(QStringList{QStringLiteral("准备模板工作文件夹时出错：")} + folderProblems);
-    step();
+    for (;;) {
+        processing.clear();
+        for (int i = 0; i < files.size(); ++i) {
+            if (!refused[size_t(i)].isEmpty()) continue;
+            const QString& file = files[i];
+            const QString name = readableFileName(file);
+            const QSize s = headers[size_t(i)].upright;
+            QStringList row{QString::number(processing.count() + 1), file, name.left(name.size() - 4),
+                            QLatin1Char('.') + QFileInfo(name).suffix(), QString::number(s.width()),
+                            QString::number(s.height()), s.width() >= s.height() ? kLandscape : kPortrait};
+            for (int c = 0; c < 13; ++c) row << QString();
+            processing.addRow(row);
+        }
+        const int n = processing.count();
+        if (n == 0) return finish();
+        // A second round goes on counting from where the first one stopped.
+        maximum_ = position_ + 4 * n;
+        if (progress) progress(position_, maximum_);
 
-    for (int r = before; r < photos.count(); ++r) {
-        if (photos.cell(r, kTileState) != kNotDone) continue;
-        QString error;
-        if (!makeTile(r, thumbnails[photos.cell(r, kPath)], &error)) return abandon({error});
-        photos.setCell(r, kTileState, kDone);
+        std::unique_ptr<DrawSource> ahead = drawAhead ? draws_.clone() : nullptr;
+        DrawSource& draws = ahead ? *ahead : draws_;
+        if (photos.count() == 0) window_.setText(matching::kFirstImport, QStringLiteral("kai"));
+        matching::buildCandidateTables(main_, n);
+        noTemplate.clear();
+        for (const QString& path : matching::matchPhotos(main_, draws, [this] { step(); }))
+            noTemplate << QStringLiteral("%1：没有适合这张相片方向的模板").arg(readableFileName(path));
+        // The draws made stay made, also when a write fails below.
+        auto keepDraws = [&] {
+            if (ahead) draws_.adopt(*ahead);
+        };
+        // Library movies are checked at start, so a template that cannot be
+        // expanded here means its working folder cannot be written.
+        const QStringList folderProblems = matching::prepareTemplateFolders(main_, window_, paths_, pump);
+        if (!folderProblems.isEmpty()) {
+            keepDraws();
+            return abandon(QStringList{QStringLiteral("准备模板工作文件夹时出错：")} + folderProblems);
+        }
         step();
-    }
-    for (int r = before; r < photos.count(); ++r) {
-        if (photos.cell(r, kCropState) != kNotDone) continue;
-        QString error;
-        if (!makeCrop(r, &error)) return abandon({error});
-        photos.setCell(r, kCropState, kDone);
-        step();
+
+        // What the workers draw is read from the tables here, on this thread;
+        // the tables change only below, in row order.
+        std::vector<int> rows;
+        auto jobs = std::make_shared<std::vector<RowPictures>>();
+        const QString prefix = window_.text(matching::kFolderPrefix);
+        const bool photoBitmaps = QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir();
+        const bool tileBitmaps = QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir();
+        for (int r = before; r < photos.count(); ++r) {
+            const bool tile = photos.cell(r, kTileState) == kNotDone;
+            const bool crop = photos.cell(r, kCropState) == kNotDone;
+            if (!tile && !crop) continue;
+            RowPictures job = slotPictureJob(photos, prefix, paths_, r, crop_);
+            if (!crop) job.slotPicture.clear();
+            if (tile) {
+                const int number = r + 1;
+                job.thumbnail = drawAhead ? QImage() : thumbnails[job.file];
+                job.thumbnailSize = thumbnailSize(job.photo, box);
+                job.tile = paths_.path(kTileFolder + QStringLiteral("tp_slt_1_%1.png").arg(number));
+                if (job.photo != job.thumbnailSize) {
+                    if (photoBitmaps) job.photoBitmap = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
+                    if (tileBitmaps) job.tileBitmap = paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number));
+                }
+            }
+            rows.push_back(r);
+            jobs->push_back(std::move(job));
+        }
+        QDir().mkpath(paths_.path(kTileFolder));
+        auto artwork = std::make_shared<const TileArtwork>(
+            paths_, std::max(1, main_.text(QStringLiteral("Edit_xiangpian_Width")).toInt()));
+        OrderedJobs<DrawnRow> drawing(pool, int(jobs->size()),
+                                      [jobs, artwork](int i) { return drawRowPictures((*jobs)[size_t(i)], artwork.get()); });
+        bool damaged = false;
+        QImage lastThumbnail;
+        const RowPictures* lastTile = nullptr;
+        for (size_t i = 0; i < jobs->size(); ++i) {
+            const RowPictures& job = (*jobs)[i];
+            const std::optional<DrawnRow> drawn = drawing.take(int(i), pump, kPhotoTimeoutMs);
+            if (drawn && drawn->unreadable && drawAhead) {
+                // Left out, as the first look would have left it out.
+                damaged = true;
+                for (int f = 0; f < files.size(); ++f)
+                    if (files[f] == job.file) refused[size_t(f)] = drawn->reason;
+                continue;
+            }
+            if (!drawn || !drawn->error.isEmpty()) {
+                // Nothing may still be writing when the album is put back.
+                const bool settled = drawing.settle(kPhotoTimeoutMs);
+                keepDraws();
+                return abandon({drawn && settled ? drawn->error : timedOut(readableFileName(job.file))});
+            }
+            if (damaged) continue;
+            const int r = rows[i];
+            if (!job.tile.isEmpty()) {
+                photos.setCell(r, kTileState, kDone);
+                lastThumbnail = drawn->thumbnail;
+                lastTile = &job;
+                step();
+            }
+            if (!job.slotPicture.isEmpty()) {
+                photos.setCell(r, kCropState, kDone);
+                step();
+            }
+        }
+        if (damaged) {
+            // The pictures of this round go; the album and the draws are as
+            // they were before it, and the round starts again without the photo.
+            drawing.settle(kPhotoTimeoutMs);
+            const QString instances = paths_.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_"));
+            for (const RowPictures& job : *jobs) {
+                for (const QString& file : {job.tile, job.photoBitmap, job.tileBitmap, job.slotPicture})
+                    if (!file.isEmpty()) QFile::remove(file);
+                // The round's template folders are new ones; the next round expands its own.
+                const QString folder = QFileInfo(job.slotPicture).absolutePath();
+                if (!job.slotPicture.isEmpty() && folder.startsWith(instances)) QDir(folder).removeRecursively();
+            }
+            mainBefore.restore();
+            windowBefore.restore();
+            fallbackBefore.restore();
+            continue;
+        }
+        keepDraws();
+        // The tile folder's capture picture holds the last tile's photo, as it
+        // did when the tiles were drawn one after the other through it.
+        if (lastTile) {
+            const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
+            if (lastThumbnail.isNull() || !writeWorkingPicture(lastThumbnail, capture, "BMP"))
+                return abandon({cannotWriteTile(*lastTile, capture)});
+        }
+        break;
     }
     rebuildPhotoList(main_);
     result.added = photos.count() - before;
-    return result;
-}
-
-bool PhotoImport::makeTile(int row, const QImage& thumbnail, QString* error) {
-    if (!writeTilePicture(main_, paths_, row, thumbnail, error)) return false;
-    const Table& photos = main_.table(kPhotoTable);
-    const int number = row + 1;
-    auto cannotWrite = [&](const QString& file) {
-        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), readablePath(file));
-        return false;
-    };
-    const QSize photoSize(photos.cell(row, kWidth).toInt(), photos.cell(row, kHeight).toInt());
-    if (photoSize != thumbnail.size()) {
-        const QString pictrue = paths_.path(QStringLiteral("pictrue/xiangpian_%1pic.bmp").arg(number));
-        const QString tupian = paths_.path(QStringLiteral("tupian/tupian_%1tupian.bmp").arg(number));
-        if (QFileInfo(paths_.path(QStringLiteral("pictrue"))).isDir() && !thumbnail.save(pictrue, "BMP"))
-            return cannotWrite(pictrue);
-        if (QFileInfo(paths_.path(QStringLiteral("tupian"))).isDir() && !thumbnail.save(tupian, "BMP"))
-            return cannotWrite(tupian);
-    }
-    return true;
+    return finish();
 }
 
 bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage& thumbnail, QString* error) {
     const Table& photos = main.table(kPhotoTable);
-    const int number = row + 1;
     const int tile = std::max(1, main.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
     const QString capture = paths.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
-    auto cannotWrite = [&](const QString& file) {
-        *error = QStringLiteral("生成相片“%1”的缩略图时无法写入文件：%2")
-                     .arg(photos.cell(row, kName), readablePath(file));
-        return false;
-    };
+    RowPictures job;
+    job.name = photos.cell(row, kName);
     QDir().mkpath(paths.path(kTileFolder));
-    if (thumbnail.isNull() || !thumbnail.save(capture, "BMP")) return cannotWrite(capture);
-
-    // The stock frame and background, expanded for this tile.
-    const QString frame = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.png"));
-    const QString background = paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.png"));
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0.rar")), frame, package::kStockPictureDepth,
-                        nullptr);
-    package::expandFile(paths.path(QStringLiteral("smxcwjj/tp_0/tp_slt_tp_0_1.rar")), background,
-                        package::kStockPictureDepth, nullptr);
-
-    ImageProcessor tp;
-    const QString resizedBackground = paths.path(QStringLiteral("smxcwjj/tp_slt_tp_0_1.png"));
-    if (tp.open(background)) tp.resizeAndSave(paths.path(QStringLiteral("smxcwjj/")), tile, tile);
-    tp.openCanvas(resizedBackground, QSize(tile, tile));
-    tp.prepare();
-    QFile::remove(resizedBackground);
-    const TilePlacement place = tilePlacement(thumbnail.size(), tp.canvasWidth());
-    const QRect& pic = place.picture;
-    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
-    tp.drawPicture(frame, place.frame.x(), place.frame.y(), place.frame.width(), place.frame.height());
-    tp.drawPicture(capture, pic.x(), pic.y(), pic.width(), pic.height());
-    tp.drawTileName(photos.cell(row, kName));
-    const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1").arg(number));
-    const bool saved = tp.save(tileFile);
-    QFile::remove(frame);
-    QFile::remove(background);
-    return saved ? true : cannotWrite(tileFile);
-}
-
-bool PhotoImport::makeCrop(int row, QString* error) {
-    if (!writeAutomaticCrop(main_, window_.text(matching::kFolderPrefix), paths_, row, crop_, error)) return false;
-    if (pump) pump();
+    if (thumbnail.isNull() || !writeWorkingPicture(thumbnail, capture, "BMP")) {
+        *error = cannotWriteTile(job, capture);
+        return false;
+    }
+    const QString tileFile = paths.path(kTileFolder + QStringLiteral("tp_slt_1_%1.png").arg(row + 1));
+    if (!writeWorkingPicture(TileArtwork(paths, tile).compose(thumbnail, job.name), tileFile, "PNG")) {
+        *error = cannotWriteTile(job, tileFile);
+        return false;
+    }
     return true;
 }
 
 bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const WorkPaths& paths, int row,
                         const CropSettings& crop, QString* error) {
+    const QString message =
+        drawRowPictures(slotPictureJob(*main.findTable(kPhotoTable), folderPrefix, paths, row, crop), nullptr).error;
+    if (!message.isEmpty()) *error = message;
+    return message.isEmpty();
+}
+
+struct AutomaticCrops::Jobs {
+    std::map<int, int> index;  // row -> job
+    std::shared_ptr<std::vector<RowPictures>> pictures = std::make_shared<std::vector<RowPictures>>();
+    std::unique_ptr<OrderedJobs<DrawnRow>> running;
+};
+
+AutomaticCrops::AutomaticCrops(const Board& main, const QString& folderPrefix, const WorkPaths& paths,
+                               const std::vector<int>& rows, const CropSettings& crop, int workers)
+    : jobs_(std::make_unique<Jobs>()) {
     const Table& photos = *main.findTable(kPhotoTable);
-    const QString file = photos.cell(row, kPath);
-    QByteArray bytes;
-    PhotoHeader header;
-    if (!readFileBytes(file, &bytes, error) || !readJpegHeader(bytes, &header, error)) {
-        *error = QStringLiteral("%1：%2").arg(readableFileName(file), *error);
-        return false;
+    for (int row : rows) {
+        jobs_->index[row] = int(jobs_->pictures->size());
+        jobs_->pictures->push_back(slotPictureJob(photos, folderPrefix, paths, row, crop));
     }
-    const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
-    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), crop);
-    const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
-    if (decoded.isNull()) {
-        *error = QStringLiteral("%1：%2").arg(readableFileName(file), *error);
-        return false;
-    }
-    QImage canvas(plan.canvas, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    {
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage drawn = decoded.size() == plan.drawn
-                                 ? decoded
-                                 : decoded.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p.drawImage(0, 0, drawn);
-    }
-    const QString target = folderPrefix + photos.cell(row, kFolder) + QLatin1Char('/') + photos.cell(row, kSlotPicture) +
-                           paths.extension(2);
-    if (!canvas.save(target, "JPG", 90)) {
-        *error = QStringLiteral("裁剪相片“%1”时无法写入文件：%2")
-                     .arg(readableFileName(file), QDir::toNativeSeparators(target));
-        return false;
-    }
-    return true;
+    // A file that two rows name (a damaged album) is drawn when its row is
+    // taken, so the rows write it one after the other, as they always did.
+    std::map<QString, int> named;
+    for (int r = 0; r < photos.count(); ++r)
+        ++named[slotPictureJob(photos, folderPrefix, paths, r, crop).slotPicture];
+    for (const RowPictures& job : *jobs_->pictures)
+        if (named[job.slotPicture] > 1) return;
+    const auto pictures = jobs_->pictures;
+    jobs_->running = std::make_unique<OrderedJobs<DrawnRow>>(
+        photoPool(workers), int(pictures->size()),
+        [pictures](int i) { return drawRowPictures((*pictures)[size_t(i)], nullptr); });
+}
+
+AutomaticCrops::~AutomaticCrops() {
+    // Nothing may go on writing into working folders the caller moves on to.
+    if (jobs_->running) jobs_->running->settle(kPhotoTimeoutMs);
+}
+
+QString AutomaticCrops::take(int row, const std::function<void()>& pump) {
+    const auto it = jobs_->index.find(row);
+    if (it == jobs_->index.end()) return QStringLiteral("相片第 %1 行没有要画的剪裁").arg(row + 1);
+    const RowPictures& job = (*jobs_->pictures)[size_t(it->second)];
+    if (!jobs_->running) return drawRowPictures(job, nullptr).error;
+    const std::optional<DrawnRow> drawn = jobs_->running->take(it->second, pump, kPhotoTimeoutMs);
+    return drawn ? drawn->error : timedOut(readableFileName(job.file));
 }
 
 void rebuildPhotoList(Board& main) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/import_result.h"
 #include "photos/crop_geometry.h"
@@ -33,14 +35,15 @@ public:
 
     std::function<void(int position, int maximum)> progress;
     std::function<void()> pump;
+    // Threads that decode and write the photos; 0 means one per core. The
+    // tables, the template draws and the working files come out the same
+    // whatever the number.
+    int workers = 0;
 
     ImportResult run(const QStringList& files);
 
 private:
     void step();
-    // False with a message naming the file that could not be written.
-    bool makeTile(int row, const QImage& thumbnail, QString* error);
-    bool makeCrop(int row, QString* error);
 
     Board& main_;
     Board& window_;
@@ -61,6 +64,23 @@ bool writeTilePicture(Board& main, const WorkPaths& paths, int row, const QImage
 // message naming the photo or the file that could not be written.
 bool writeAutomaticCrop(const Board& main, const QString& folderPrefix, const WorkPaths& paths, int row,
                         const CropSettings& crop, QString* error);
+
+// The automatic slot pictures of several rows, drawn on the import's
+// workers from the moment it is made; each row's outcome is taken on the
+// calling thread, in any order. The rows' cells are read when it is made.
+class AutomaticCrops {
+public:
+    AutomaticCrops(const Board& main, const QString& folderPrefix, const WorkPaths& paths, const std::vector<int>& rows,
+                   const CropSettings& crop, int workers = 0);
+    ~AutomaticCrops();
+    // Waits for row `row` (one of the rows given), letting `pump` run; empty
+    // when its picture was written, else the message for the user.
+    QString take(int row, const std::function<void()>& pump);
+
+private:
+    struct Jobs;
+    std::unique_ptr<Jobs> jobs_;
+};
 
 // Rebuilds the visible photo list from the photo table and numbers the
 // photo table 1 ... N.

@@ -24,15 +24,6 @@ bool readAll(const QString& path, QByteArray* data, QString* error) {
     return true;
 }
 
-bool writeAll(const QString& path, const QByteArray& data, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size() || !f.flush()) {
-        if (error) *error = QStringLiteral("无法写入 %1（%2）").arg(path, f.errorString());
-        return false;
-    }
-    return true;
-}
-
 // Writes beside `path` and renames into place only when every byte is on
 // disk, so a failure or a killed process never leaves a partial file under
 // the final name.
