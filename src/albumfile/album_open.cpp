@@ -36,13 +36,6 @@ bool inRange(const QString& text, long long low, long long high) {
     return parseDecimal(text, &v) && v >= low && v <= high;
 }
 
-const std::vector<QStringList>* rowsOf(const AlbumData& data, const QString& board, const QString& table) {
-    const auto b = data.boards.find(board);
-    if (b == data.boards.end()) return nullptr;
-    const auto t = b->second.tables.find(table);
-    return t == b->second.tables.end() ? nullptr : &t->second;
-}
-
 // Slot pictures of photos that are gone are drawn black, so the template
 // instance they share with other photos still plays.
 void drawBlankSlot(const Table& photos, int row, const WorkPaths& paths) {
