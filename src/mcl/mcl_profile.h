@@ -93,9 +93,13 @@ constexpr int kMp4DefaultCrf = 17;
 // saving. x264's "superfast" with the tree back on (it needs a lookahead) makes
 // the file about 0.4 of the DVD's at the same SSIM for about 1.15 of the
 // DVD's CPU time; "veryfast" halves the file again but costs 1.6, and the
-// fastest preset without B-frames only saves a fifth.
+// fastest preset without B-frames only saves a fifth. Always three B-frames
+// (no adaptive choice): the adaptive choice costs lookahead time and, on
+// pictures that barely move, picks fewer B-frames than pay; fixed ones made
+// the file 0.41 of the DVD's instead of 0.49 at the same SSIM and a little
+// less CPU.
 constexpr const char* kMp4Preset = "superfast";
-constexpr const char* kMp4EncoderParams = "mbtree=1:rc-lookahead=10";
+constexpr const char* kMp4EncoderParams = "mbtree=1:rc-lookahead=10:b-adapt=0";
 constexpr int kMp4BFrames = 3;
 
 // The FFmpeg encoder the MP4 kind uses for H.264, process-wide.
