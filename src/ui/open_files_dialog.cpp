@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,8 +72,16 @@ QStringList chooseFiles(QWidget* parent, const QString& title, const QString& fi
             item->setData(Qt::UserRole, path);
         }
         rawBox->setVisible(rawList->count() > 0 && dialog.layout());
+        // The dialog was laid out without the list; make room for it.
+        if (rawBox->isVisible() && dialog.height() < dialog.sizeHint().height())
+            dialog.resize(dialog.width(), dialog.sizeHint().height());
     };
-    QObject::connect(&dialog, &QFileDialog::directoryEntered, rawList, listRaw);
+    // The model's root follows the dialog whatever the way there (a typed
+    // path, the arrows, a double click); directoryEntered misses a typed one.
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, rawList, listRaw);
+    else
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, rawList, listRaw);
     QObject::connect(rawList, &QListWidget::itemSelectionChanged, addRaw,
                      [&] { addRaw->setEnabled(!rawList->selectedItems().isEmpty()); });
     QStringList rawChosen;
