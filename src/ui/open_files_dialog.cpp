@@ -9,7 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/native_path.h"
 
@@ -64,6 +66,7 @@ QStringList chooseFiles(QWidget* parent, const QString& title, const QString& fi
         rawBox->hide();
 
     const QStringList patterns = filterPatterns(filter);
+    bool grown = false;
     auto listRaw = [&](const QString& folder) {
         rawList->clear();
         for (const QString& path : rawNamedFiles(folder)) {
@@ -72,9 +75,15 @@ QStringList chooseFiles(QWidget* parent, const QString& title, const QString& fi
             item->setData(Qt::UserRole, path);
         }
         rawBox->setVisible(rawList->count() > 0 && dialog.layout());
-        // The dialog was laid out without the list; make room for it.
-        if (rawBox->isVisible() && dialog.height() < dialog.sizeHint().height())
-            dialog.resize(dialog.width(), dialog.sizeHint().height());
+        // The dialog was laid out without the list: make room for it once,
+        // within the screen.
+        if (rawBox->isVisible() && !grown) {
+            grown = true;
+            int height = dialog.height() + rawBox->sizeHint().height();
+            if (const QScreen* screen = dialog.screen())
+                height = std::min(height, screen->availableGeometry().height() - 40);
+            if (height > dialog.height()) dialog.resize(dialog.width(), height);
+        }
     };
     // The model's root follows the dialog whatever the way there (a typed
     // path, the arrows, a double click); directoryEntered misses a typed one.
