@@ -59,6 +59,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -151,8 +152,19 @@ Plain encodePlain(const QString& dumpDir, int count, const std::string& out) {
     yuv->height = kHeight;
     yuv->format = enc->pix_fmt;
     av_frame_get_buffer(yuv, 0);
-    SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, enc->pix_fmt, SWS_POINT,
-                                     nullptr, nullptr, nullptr);
+    // Converted as the layer's swscale set-up does it: full-range RGB in,
+    // video range out, colour averaged both ways (bilinear).
+    SwsContext* sws = sws_alloc_context();
+    av_opt_set_int(sws, "srcw", kWidth, 0);
+    av_opt_set_int(sws, "srch", kHeight, 0);
+    av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB32, 0);
+    av_opt_set_int(sws, "src_range", 1, 0);
+    av_opt_set_int(sws, "dstw", kWidth, 0);
+    av_opt_set_int(sws, "dsth", kHeight, 0);
+    av_opt_set_int(sws, "dst_format", enc->pix_fmt, 0);
+    av_opt_set_int(sws, "dst_range", 0, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
+    if (sws_init_context(sws, nullptr, nullptr) < 0) return {};
     auto drain = [&] {
         while (avcodec_receive_packet(enc, pkt) >= 0) {
             av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
