@@ -39,7 +39,11 @@ bool ownConversion(const AVFrame* src, const AVFrame* dst, AVPixelFormat sf, AVP
            src->height >= 8;
 }
 
+const char kUnpaddedRows = 0;
+
 }  // namespace
+
+void markUnpaddedRows(AVFrame* picture) { picture->opaque = const_cast<char*>(&kUnpaddedRows); }
 
 bool Scaler::setUp(const Shape& s) {
     // The ranges must be known when the context is initialised: set later,
@@ -88,6 +92,18 @@ bool Scaler::convert(const AVFrame* src, AVFrame* dst, Failure* failure) {
         *failure = {kMclErrorFrameDecode, "Cannot convert a picture of " + std::to_string(src->width) + " x " +
                                               std::to_string(src->height) + " pixels"};
         return false;
+    }
+    FramePtr padded;
+    if (src->opaque == &kUnpaddedRows) {
+        padded = makeFrame();
+        padded->width = src->width;
+        padded->height = src->height;
+        padded->format = src->format;
+        if (av_frame_get_buffer(padded.get(), 0) < 0 || av_frame_copy(padded.get(), src) < 0) {
+            *failure = {kMclErrorEncoder, "Out of memory for a picture"};
+            return false;
+        }
+        src = padded.get();
     }
     sws_scale(ctx_.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return true;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -144,7 +145,25 @@ bool FrameRenderer::loadNextTemplate() {
     return true;
 }
 
+void FrameRenderer::takeUnheldComposite() {
+    if (composite_.isDetached()) return;
+    // The encoder still reads the last frame, which was handed over without
+    // a copy: drawing into it would make QImage copy all of it first, so the
+    // frame is drawn into a composite nobody holds any more.
+    for (QImage& spare : spareComposites_) {
+        if (spare.isDetached()) {
+            // The encoder's thread let go of it; its reads come before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            std::swap(spare, composite_);
+            return;
+        }
+    }
+    if (spareComposites_.size() < kMaxSpareComposites) spareComposites_.push_back(composite_);
+    composite_ = QImage(kWidth, kHeight, QImage::Format_RGB32);
+}
+
 void FrameRenderer::compose() {
+    takeUnheldComposite();
     const QImage& movie = player_->frame();
     if (movie.size() == composite_.size() && movie.format() == QImage::Format_ARGB32_Premultiplied) {
         // A premultiplied picture laid over black keeps its colour values
