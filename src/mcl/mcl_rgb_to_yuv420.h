@@ -12,7 +12,12 @@ namespace kvm::mcl {
 // 1, 3, 3, 1 around the sample's row, which lies between the two rows it
 // covers. Rows past the picture's edges repeat the edge row; an odd last
 // column takes its one pixel twice.
+//
+// Every instruction set gives the same result; a test runs each one.
+enum class RgbToYuvCode { Plain, Sse2, Avx2 };
+// The widest this processor runs; a wider one asked for is narrowed to it.
+RgbToYuvCode bestRgbToYuvCode();
 void rgb32ToYuv420p(const uint8_t* rgb, int rgbStride, int width, int height, uint8_t* y, int yStride, uint8_t* u,
-                    int uStride, uint8_t* v, int vStride);
+                    int uStride, uint8_t* v, int vStride, RgbToYuvCode code = bestRgbToYuvCode());
 
 }  // namespace kvm::mcl

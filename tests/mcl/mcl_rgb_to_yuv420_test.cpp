@@ -145,18 +145,29 @@ TEST(RgbToYuv420, MatchesSwscaleBilinearWithinOneLevel) {
         ASSERT_FALSE(picture.isNull()) << "the photographs of the mate-backgrounds package are missing";
         const FramePtr rgb = rgbFrame(picture);
         const FramePtr expected = swscaleBilinear(rgb.get());
-        const FramePtr own = yuvFrame(rgb->width, rgb->height);
-        ASSERT_TRUE(rgb && expected && own);
-        kvm::mcl::rgb32ToYuv420p(rgb->data[0], rgb->linesize[0], rgb->width, rgb->height, own->data[0],
-                                 own->linesize[0], own->data[1], own->linesize[1], own->data[2], own->linesize[2]);
-        for (int plane = 0; plane < 3; ++plane) {
-            const Difference d = compare(own.get(), expected.get(), plane);
-            EXPECT_LE(d.largest, 1) << "plane " << plane;
-            // The photographs must not drift in colour; the synthetic
-            // pictures are too few and too regular for a mean to say much.
-            if (c.name[0] == 'p' && picture.width() > 100) {
-                EXPECT_LT(std::abs(d.mean), 0.05) << "plane " << plane;
+        ASSERT_TRUE(rgb && expected);
+        // Each instruction set this processor runs, the plain code included.
+        FramePtr plain;
+        for (int code = 0; code <= int(kvm::mcl::bestRgbToYuvCode()); ++code) {
+            SCOPED_TRACE("instruction set " + std::to_string(code));
+            FramePtr own = yuvFrame(rgb->width, rgb->height);
+            ASSERT_TRUE(own);
+            kvm::mcl::rgb32ToYuv420p(rgb->data[0], rgb->linesize[0], rgb->width, rgb->height, own->data[0],
+                                     own->linesize[0], own->data[1], own->linesize[1], own->data[2], own->linesize[2],
+                                     kvm::mcl::RgbToYuvCode(code));
+            for (int plane = 0; plane < 3; ++plane) {
+                const Difference d = compare(own.get(), expected.get(), plane);
+                EXPECT_LE(d.largest, 1) << "plane " << plane;
+                // The photographs must not drift in colour; the synthetic
+                // pictures are too few and too regular for a mean to say much.
+                if (c.name[0] == 'p' && picture.width() > 100) {
+                    EXPECT_LT(std::abs(d.mean), 0.05) << "plane " << plane;
+                }
+                if (plain) {
+                    EXPECT_EQ(compare(own.get(), plain.get(), plane).largest, 0) << "plane " << plane;
+                }
             }
+            if (!plain) plain = std::move(own);
         }
     }
 }
