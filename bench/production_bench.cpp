@@ -11,7 +11,8 @@
 // (as a JPEG of quality 95, next to the run), once timed. The plain side then
 // decodes the dumped frames into RGB pictures, as the renderer holds them,
 // outside its clock, and times only what an encoder of ready frames does:
-// RGB to YUV, MPEG-2 encoding and the DVD muxer, video only.
+// RGB to YUV (swscale, set up as the layer set it up before it had a
+// converter of its own), MPEG-2 encoding and the DVD muxer, video only.
 // The program folder (default: the build's own) gets its working folders
 // cleaned, as every start of the program does.
 // Last, the peak resident memory of a 30 s and of a 120 s album is measured,
