@@ -11,7 +11,8 @@
 // (as a JPEG of quality 95, next to the run), once timed. The plain side then
 // decodes the dumped frames into RGB pictures, as the renderer holds them,
 // outside its clock, and times only what an encoder of ready frames does:
-// RGB to YUV, MPEG-2 encoding and the DVD muxer, video only.
+// RGB to YUV (swscale, set up as the layer set it up before it had a
+// converter of its own), MPEG-2 encoding and the DVD muxer, video only.
 // The program folder (default: the build's own) gets its working folders
 // cleaned, as every start of the program does.
 // Last, the peak resident memory of a 30 s and of a 120 s album is measured,
@@ -59,6 +60,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -151,8 +153,19 @@ Plain encodePlain(const QString& dumpDir, int count, const std::string& out) {
     yuv->height = kHeight;
     yuv->format = enc->pix_fmt;
     av_frame_get_buffer(yuv, 0);
-    SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB32, kWidth, kHeight, enc->pix_fmt, SWS_POINT,
-                                     nullptr, nullptr, nullptr);
+    // Converted as the layer's swscale set-up does it: full-range RGB in,
+    // video range out, colour averaged both ways (bilinear).
+    SwsContext* sws = sws_alloc_context();
+    av_opt_set_int(sws, "srcw", kWidth, 0);
+    av_opt_set_int(sws, "srch", kHeight, 0);
+    av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB32, 0);
+    av_opt_set_int(sws, "src_range", 1, 0);
+    av_opt_set_int(sws, "dstw", kWidth, 0);
+    av_opt_set_int(sws, "dsth", kHeight, 0);
+    av_opt_set_int(sws, "dst_format", enc->pix_fmt, 0);
+    av_opt_set_int(sws, "dst_range", 0, 0);
+    av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
+    if (sws_init_context(sws, nullptr, nullptr) < 0) return {};
     auto drain = [&] {
         while (avcodec_receive_packet(enc, pkt) >= 0) {
             av_packet_rescale_ts(pkt, enc->time_base, st->time_base);

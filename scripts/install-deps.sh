@@ -20,6 +20,8 @@ packages=(
   libuchardet-dev
   fonts-wqy-zenhei
   libgtest-dev libgmock-dev
+  # photographs the colour conversion test compares against swscale on
+  mate-backgrounds
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
   desktop-file-utils xdotool

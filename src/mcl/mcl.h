@@ -136,6 +136,12 @@ int MclSourceSetFile(MclSource source, const char* path);
 // callbacks; pixels not taken are dropped when MclConvert returns.
 int MclVideoSetFramePixels(MclHandle handle, const char* path, const unsigned char* pixels, int width, int height,
                            int stride);
+// As MclVideoSetFramePixels, but the layer keeps the caller's pixels instead
+// of a copy: they must stay unchanged until `release(opaque)` is called. It
+// is called exactly once, on any thread, when the layer is done with them:
+// encoded, dropped, or refused (then before the call returns).
+int MclVideoShareFramePixels(MclHandle handle, const char* path, const unsigned char* pixels, int width, int height,
+                             int stride, void (*release)(void* opaque), void* opaque);
 int MclSourceFinished(MclSource source);
 
 // Output kind. Without a preset the output file name's extension decides:

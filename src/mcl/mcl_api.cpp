@@ -4,6 +4,7 @@
 #include "mcl/mcl.h"
 #include "mcl/mcl_error.h"
 #include "mcl/mcl_handle.h"
+#include "mcl/mcl_scaler.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -181,16 +182,68 @@ int MclConvert(MclHandle h) {
     return done ? kMclTrue : kMclFalse;
 }
 
-int MclVideoSetFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
-                           int stride) {
-    if (!h) return argumentError("The conversion handle");
-    if (!path) return argumentError("The frame file name");
+namespace {
+
+bool usableFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height, int stride) {
+    if (!h || !path) {
+        argumentError(h ? "The frame file name" : "The conversion handle");
+        return false;
+    }
     if (!pixels || width <= 0 || height <= 0 || width > 16384 || height > 16384 || stride < width * 4) {
         mcl::setLastError(kMclErrorArgument, "Unusable frame pixels of " + std::to_string(width) + " x " +
                                                  std::to_string(height) + ", " + std::to_string(stride) +
                                                  " bytes per row");
+        return false;
+    }
+    return true;
+}
+
+struct Release {
+    void (*func)(void*);
+    void* opaque;
+};
+
+void releaseShared(void* release, uint8_t*) {
+    const Release* r = static_cast<const Release*>(release);
+    r->func(r->opaque);
+    delete r;
+}
+
+}  // namespace
+
+int MclVideoShareFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
+                             int stride, void (*release)(void* opaque), void* opaque) {
+    if (!release) return argumentError("The release function");
+    if (!usableFramePixels(h, path, pixels, width, height, stride)) {
+        release(opaque);
         return kMclFalse;
     }
+    mcl::FramePtr frame = mcl::makeFrame();
+    auto* r = new Release{release, opaque};
+    AVBufferRef* buffer = frame ? av_buffer_create(const_cast<uint8_t*>(pixels), size_t(stride) * size_t(height),
+                                                   &releaseShared, r, AV_BUFFER_FLAG_READONLY)
+                                : nullptr;
+    if (!buffer) {
+        releaseShared(r, nullptr);
+        mcl::setLastError(kMclErrorEncoder, "Out of memory for a picture");
+        return kMclFalse;
+    }
+    frame->buf[0] = buffer;
+    frame->data[0] = buffer->data;
+    frame->linesize[0] = stride;
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_RGB32;
+    frame->color_range = AVCOL_RANGE_JPEG;
+    mcl::markUnpaddedRows(frame.get());
+    h->framePixelsPath = path;
+    h->framePixels = std::move(frame);
+    return kMclTrue;
+}
+
+int MclVideoSetFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
+                           int stride) {
+    if (!usableFramePixels(h, path, pixels, width, height, stride)) return kMclFalse;
     // Rows aligned for swscale's vector code, which may also read a little
     // past the end of a row.
     const int linesize = FFALIGN(width * 4, 64);

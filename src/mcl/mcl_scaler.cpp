@@ -1,6 +1,7 @@
 #include "mcl/mcl_scaler.h"
 
 #include "mcl/mcl.h"
+#include "mcl/mcl_rgb_to_yuv420.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -27,7 +28,22 @@ AVPixelFormat plainFormat(AVPixelFormat f, bool* full) {
     return f;
 }
 
+// The frames the renderer hands over: same-size RGB to video-range 4:2:0,
+// which the layer's own converter does at a third of swscale's cost with
+// swscale's bilinear result. Odd sizes, and pictures of fewer than eight
+// rows (where swscale shortens its filter), stay with swscale, whose colour
+// there follows another pattern.
+bool ownConversion(const AVFrame* src, const AVFrame* dst, AVPixelFormat sf, AVPixelFormat df, bool dstFull) {
+    return (sf == AV_PIX_FMT_BGRA || sf == AV_PIX_FMT_BGR0) && df == AV_PIX_FMT_YUV420P && !dstFull &&
+           src->width == dst->width && src->height == dst->height && src->width % 2 == 0 && src->height % 2 == 0 &&
+           src->height >= 8;
+}
+
+const char kUnpaddedRows = 0;
+
 }  // namespace
+
+void markUnpaddedRows(AVFrame* picture) { picture->opaque = const_cast<char*>(&kUnpaddedRows); }
 
 bool Scaler::setUp(const Shape& s) {
     // The ranges must be known when the context is initialised: set later,
@@ -66,11 +82,28 @@ bool Scaler::convert(const AVFrame* src, AVFrame* dst, Failure* failure) {
     bool dstFull = false;
     const AVPixelFormat sf = plainFormat(AVPixelFormat(src->format), &srcFull);
     const AVPixelFormat df = plainFormat(AVPixelFormat(dst->format), &dstFull);
+    if (ownConversion(src, dst, sf, df, dstFull)) {
+        rgb32ToYuv420p(src->data[0], src->linesize[0], src->width, src->height, dst->data[0], dst->linesize[0],
+                       dst->data[1], dst->linesize[1], dst->data[2], dst->linesize[2]);
+        return true;
+    }
     const Shape shape{src->width, src->height, sf, srcFull, dst->width, dst->height, df, dstFull};
     if ((!ctx_ || !(shape == shape_)) && !setUp(shape)) {
         *failure = {kMclErrorFrameDecode, "Cannot convert a picture of " + std::to_string(src->width) + " x " +
                                               std::to_string(src->height) + " pixels"};
         return false;
+    }
+    FramePtr padded;
+    if (src->opaque == &kUnpaddedRows) {
+        padded = makeFrame();
+        padded->width = src->width;
+        padded->height = src->height;
+        padded->format = src->format;
+        if (av_frame_get_buffer(padded.get(), 0) < 0 || av_frame_copy(padded.get(), src) < 0) {
+            *failure = {kMclErrorEncoder, "Out of memory for a picture"};
+            return false;
+        }
+        src = padded.get();
     }
     sws_scale(ctx_.get(), src->data, src->linesize, 0, src->height, dst->data, dst->linesize);
     return true;

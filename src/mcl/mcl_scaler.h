@@ -5,6 +5,11 @@
 
 namespace kvm::mcl {
 
+// Marks a picture whose rows end where its buffer ends (pixels shared with
+// the caller): swscale, whose vector code may read a little past a row, then
+// gets a padded copy of it.
+void markUnpaddedRows(AVFrame* picture);
+
 // Converts pictures between sizes and pixel formats, full-range (JPEG)
 // pictures included, keeping one conversion context while the shapes stay.
 class Scaler {

@@ -65,6 +65,7 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
         ctx_.reset();
         return false;
     }
+    spares_.clear();
     scaled_ = makeFrame();
     scaled_->width = size.width;
     scaled_->height = size.height;
@@ -76,13 +77,40 @@ bool VideoEncoder::open(const VideoSettings& s, Size size, bool globalHeader, Fa
     return true;
 }
 
-bool VideoEncoder::encode(const AVFrame* picture, int64_t copies, const PacketSink& sink, Failure* failure) {
-    if (copies <= 0) return true;
-    // The encoder may still hold the previous picture's buffer as a reference.
-    if (av_frame_make_writable(scaled_.get()) < 0) {
+FramePtr VideoEncoder::newPicture() const {
+    FramePtr f = makeFrame();
+    if (!f) return f;
+    f->width = scaled_->width;
+    f->height = scaled_->height;
+    f->format = scaled_->format;
+    if (av_frame_get_buffer(f.get(), 0) < 0) f.reset();
+    return f;
+}
+
+bool VideoEncoder::takeWritablePicture(Failure* failure) {
+    if (av_frame_is_writable(scaled_.get())) return true;
+    // The encoder still holds the last picture (B-frames wait for the one
+    // after them). av_frame_make_writable would copy its pixels, which are
+    // all written anew: a picture the encoder has let go of does instead.
+    for (FramePtr& spare : spares_) {
+        if (av_frame_is_writable(spare.get())) {
+            std::swap(spare, scaled_);
+            return true;
+        }
+    }
+    FramePtr fresh = newPicture();
+    if (!fresh) {
         *failure = {kMclErrorEncoder, "Out of memory for a picture"};
         return false;
     }
+    if (spares_.size() < kMaxSpares) spares_.push_back(std::move(scaled_));
+    scaled_ = std::move(fresh);
+    return true;
+}
+
+bool VideoEncoder::encode(const AVFrame* picture, int64_t copies, const PacketSink& sink, Failure* failure) {
+    if (copies <= 0) return true;
+    if (!takeWritablePicture(failure)) return false;
     const Area area = pictureArea({picture->width, picture->height}, {scaled_->width, scaled_->height}, displayAspect_);
     if (area == Area{0, 0, scaled_->width, scaled_->height}) {
         if (!scaler_.convert(picture, scaled_.get(), failure)) return false;

@@ -6,6 +6,8 @@
 #include "mcl/mcl_profile.h"
 #include "mcl/mcl_scaler.h"
 
+#include <vector>
+
 namespace kvm::mcl {
 
 // Scales pictures to the output size and encodes them, one time stamp per
@@ -23,6 +25,14 @@ public:
 private:
     // Scales the picture into `area` of the output picture, black around it.
     bool convertIntoArea(const AVFrame* picture, const Area& area, Failure* failure);
+    // Makes scaled_ a picture nobody else holds, without keeping its pixels.
+    bool takeWritablePicture(Failure* failure);
+    FramePtr newPicture() const;
+
+    // Pictures the encoder held when scaled_ was needed again; they come
+    // back into use once it lets go of them.
+    static constexpr size_t kMaxSpares = 16;
+    std::vector<FramePtr> spares_;
 
     CodecPtr ctx_;
     AVRational displayAspect_{0, 1};

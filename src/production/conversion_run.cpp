@@ -207,9 +207,14 @@ void ConversionRun::takeLibraryLines() {
 
 bool ConversionRun::setFramePicture(const QString& path, const QImage& frame) {
     if (!converting_ || !handle_ || frame.isNull()) return false;
-    const QImage pixels = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
-    return MclVideoSetFramePixels(handle_, QFile::encodeName(path).constData(), pixels.constBits(), pixels.width(),
-                                  pixels.height(), int(pixels.bytesPerLine())) == kMclTrue;
+    // The layer holds a shallow copy until the frame is encoded, instead of
+    // copying its pixels; writing to the caller's picture meanwhile detaches
+    // it, so the frame the encoder reads never changes.
+    auto* held =
+        new QImage(frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32));
+    return MclVideoShareFramePixels(
+               handle_, QFile::encodeName(path).constData(), held->constBits(), held->width(), held->height(),
+               int(held->bytesPerLine()), [](void* image) { delete static_cast<QImage*>(image); }, held) == kMclTrue;
 }
 
 void ConversionRun::abort() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -16,6 +17,10 @@
 #include "templates/template_player.h"
 #include "templates/layered_package.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kvm {
 
 namespace {
@@ -27,6 +32,21 @@ const QString kEndingPlays = QStringLiteral("Edit_zuihoumoban_kaiguan");
 const QString kReady = QStringLiteral("Edit_wancheng");
 const QString kAlbumFrames = QStringLiteral("Edit_Num");
 const QString kAlbumClock = QStringLiteral("Edit_shijian");
+
+// One row of a premultiplied picture laid over black: the colours as they
+// are, the alpha opaque. Four pixels at a time; the compiler leaves the
+// plain loop scalar, and this pass runs over every pixel of every frame.
+void copyOpaque(const QRgb* from, QRgb* to, int count) {
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(p, opaque));
+    }
+#endif
+    for (; x < count; ++x) to[x] = from[x] | 0xff000000u;
+}
 
 }  // namespace
 
@@ -144,18 +164,34 @@ bool FrameRenderer::loadNextTemplate() {
     return true;
 }
 
+void FrameRenderer::takeUnheldComposite() {
+    if (composite_.isDetached()) return;
+    // The encoder still reads the last frame, which was handed over without
+    // a copy: drawing into it would make QImage copy all of it first, so the
+    // frame is drawn into a composite nobody holds any more.
+    for (QImage& spare : spareComposites_) {
+        if (spare.isDetached()) {
+            // The encoder's thread let go of it; its reads come before our writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            std::swap(spare, composite_);
+            return;
+        }
+    }
+    if (spareComposites_.size() < kMaxSpareComposites) spareComposites_.push_back(composite_);
+    composite_ = QImage(kWidth, kHeight, QImage::Format_RGB32);
+}
+
 void FrameRenderer::compose() {
+    takeUnheldComposite();
     const QImage& movie = player_->frame();
     if (movie.size() == composite_.size() && movie.format() == QImage::Format_ARGB32_Premultiplied) {
         // A premultiplied picture laid over black keeps its colour values
         // as they are; only the alpha becomes opaque. One pass over the
         // rows does what a fill and a blend would do in two.
         const int width = composite_.width();
-        for (int y = 0; y < composite_.height(); ++y) {
-            const QRgb* from = reinterpret_cast<const QRgb*>(movie.constScanLine(y));
-            QRgb* to = reinterpret_cast<QRgb*>(composite_.scanLine(y));
-            for (int x = 0; x < width; ++x) to[x] = from[x] | 0xff000000u;
-        }
+        for (int y = 0; y < composite_.height(); ++y)
+            copyOpaque(reinterpret_cast<const QRgb*>(movie.constScanLine(y)),
+                       reinterpret_cast<QRgb*>(composite_.scanLine(y)), width);
     } else {
         QPainter p(&composite_);
         p.setCompositionMode(QPainter::CompositionMode_Source);

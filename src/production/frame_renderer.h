@@ -80,6 +80,7 @@ private:
     void hideOverlays();
     void showStartedOverlays();
     void compose();
+    void takeUnheldComposite();
     bool writeJpeg(const QImage& image, const QString& path);
     bool copyFile(const QString& from, const QString& to);
 
@@ -88,6 +89,9 @@ private:
     const WorkPaths& paths_;
     std::unique_ptr<TemplatePlayer> player_;
     QImage composite_;
+    // Earlier composites, drawn into again once nobody else holds them.
+    static constexpr size_t kMaxSpareComposites = 8;
+    std::vector<QImage> spareComposites_;
     QStringList videoList_;
     QStringList audioList_;
     int budget_ = 0;

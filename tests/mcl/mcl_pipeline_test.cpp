@@ -193,3 +193,58 @@ TEST(MclPipeline, AnEncoderFailureStopsThePullAndIsReportedOnTheCallingThread) {
     EXPECT_EQ(countThreads("mcl-encode"), 0);
     EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.bmp")}, QDir::Files).size(), 4);
 }
+
+namespace {
+
+// A picture lent to the layer, counting how often it is given back.
+struct Lent {
+    QImage image;
+    int* released;
+    static void release(void* lent) {
+        auto* l = static_cast<Lent*>(lent);
+        ++*l->released;
+        delete l;
+    }
+};
+
+}  // namespace
+
+TEST(MclPipeline, SharedPixelsStandInForTheirFileAndAreGivenBackOnceWhateverBecomesOfThem) {
+    kvm::test::ProgramFolder pf;
+    const QString folder = pf.path(QStringLiteral("seq"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString frameFile = pf.path(QStringLiteral("frame.jpg"));
+    ASSERT_TRUE(kvm::test::writeJpeg(frameFile, Qt::blue, 64, 48));
+    const auto colour = [](int i) { return QColor::fromHsv((i * 47) % 360, 200, 210); };
+
+    PipelineRun run;
+    int lent = 0, released = 0;
+    const auto share = [&](const char* path, QImage image, int width) {
+        ++lent;
+        auto* l = new Lent{std::move(image), &released};
+        return MclVideoShareFramePixels(run.h, path, l->image.constBits(), width, l->image.height(),
+                                        int(l->image.bytesPerLine()), &Lent::release, l);
+    };
+    run.video.assign(6, frameFile.toStdString());
+    run.onVideo = [&](const MclFrame* f) {
+        // Replaced before it is taken, never taken, and refused: each given back too.
+        EXPECT_EQ(share(frameFile.toUtf8().constData(), flat(Qt::red, 64, 48), 64), kMclTrue);
+        EXPECT_EQ(share("other.jpg", flat(Qt::green, 64, 48), 64), kMclTrue);
+        EXPECT_EQ(share(frameFile.toUtf8().constData(), flat(Qt::red, 64, 48), 65), kMclFalse);
+        EXPECT_EQ(share(frameFile.toUtf8().constData(), flat(colour(f->index + 1), 64, 48), 64), kMclTrue);
+    };
+    // Another size: the shared rows go through swscale, which gets them padded.
+    const std::string first = (folder + QStringLiteral("/01.bmp")).toStdString();
+    MclVideoSetOutputSize(run.h, 40, 30);
+    MclVideoSetFileName(run.h, first.c_str());
+    ASSERT_TRUE(MclConvert(run.h) == kMclTrue) << MclGetErrorStr();
+    EXPECT_EQ(released, lent);
+
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const MediaInfo m = probeMedia(QStringLiteral("%1/%2.bmp").arg(folder).arg(i + 1, 2, 10, QChar('0')).toStdString());
+        EXPECT_NEAR(m.firstColour.red(), colour(i).red(), 3);
+        EXPECT_NEAR(m.firstColour.green(), colour(i).green(), 3);
+        EXPECT_NEAR(m.firstColour.blue(), colour(i).blue(), 3);
+    }
+}
