@@ -209,6 +209,21 @@ void releaseShared(void* release, uint8_t*) {
     delete r;
 }
 
+// The frame the next callback for `path` takes instead of reading the file.
+int holdFramePixels(MclHandle h, const char* path, mcl::FramePtr frame, AVBufferRef* buffer, int linesize, int width,
+                    int height) {
+    frame->buf[0] = buffer;
+    frame->data[0] = buffer->data;
+    frame->linesize[0] = linesize;
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_RGB32;
+    frame->color_range = AVCOL_RANGE_JPEG;
+    h->framePixelsPath = path;
+    h->framePixels = std::move(frame);
+    return kMclTrue;
+}
+
 }  // namespace
 
 int MclVideoShareFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
@@ -228,17 +243,8 @@ int MclVideoShareFramePixels(MclHandle h, const char* path, const unsigned char*
         mcl::setLastError(kMclErrorEncoder, "Out of memory for a picture");
         return kMclFalse;
     }
-    frame->buf[0] = buffer;
-    frame->data[0] = buffer->data;
-    frame->linesize[0] = stride;
-    frame->width = width;
-    frame->height = height;
-    frame->format = AV_PIX_FMT_RGB32;
-    frame->color_range = AVCOL_RANGE_JPEG;
     mcl::markUnpaddedRows(frame.get());
-    h->framePixelsPath = path;
-    h->framePixels = std::move(frame);
-    return kMclTrue;
+    return holdFramePixels(h, path, std::move(frame), buffer, stride, width, height);
 }
 
 int MclVideoSetFramePixels(MclHandle h, const char* path, const unsigned char* pixels, int width, int height,
@@ -259,17 +265,8 @@ int MclVideoSetFramePixels(MclHandle h, const char* path, const unsigned char* p
         mcl::setLastError(kMclErrorEncoder, "Out of memory for a picture");
         return kMclFalse;
     }
-    frame->buf[0] = buffer;
-    frame->data[0] = buffer->data;
-    frame->linesize[0] = linesize;
-    frame->width = width;
-    frame->height = height;
-    frame->format = AV_PIX_FMT_RGB32;
-    frame->color_range = AVCOL_RANGE_JPEG;
-    av_image_copy_plane(frame->data[0], linesize, pixels, stride, width * 4, height);
-    h->framePixelsPath = path;
-    h->framePixels = std::move(frame);
-    return kMclTrue;
+    av_image_copy_plane(buffer->data, linesize, pixels, stride, width * 4, height);
+    return holdFramePixels(h, path, std::move(frame), buffer, linesize, width, height);
 }
 
 int MclAbort(MclHandle h) {
