@@ -27,7 +27,8 @@ foreach(line IN LISTS lines)
     set_tests_properties("${suite}" PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       # A suite whose every case skipped itself (for example under the
-      # sanitizers) shows as skipped, not as passed.
-      SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+      # sanitizers) shows as skipped, not as passed: the test program exits
+      # with 77 then, and only then (never when a case failed).
+      SKIP_RETURN_CODE 77)
   endif()
 endforeach()

@@ -23,6 +23,8 @@ private:
     int count_ = 0;
 };
 
+constexpr int kSkippedExitCode = 77;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,5 +37,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (given.isEmpty())
         ::testing::UnitTest::GetInstance()->listeners().Append(new FreshStateFolder(state.path()));
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Every case of the run skipped itself and none failed: say so with the
+    // code ctest reads as skipped (77), so that a failing suite can never
+    // pass for a skipped one by what it prints.
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (failed == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0) return kSkippedExitCode;
+    return failed;
 }
