@@ -53,7 +53,7 @@ std::optional<QSize> frameFormatFor(const QString& quality, const QString& kind)
 std::optional<int> constantQualityFor(const QString& quality, const QString& kind) {
     if (kind != QLatin1String("MP4")) return std::nullopt;
     if (quality == kNormal) return 21;
-    if (quality == kHigh) return 17;
+    if (quality == kHigh) return 16;
     return std::nullopt;
 }
 

@@ -42,7 +42,7 @@ TEST(Mp4Kind, SizesQualityAndOutputName) {
         const char* kind;
         std::optional<int> crf;
     };
-    const Crf crfs[] = {{"gaoqing_huazhi", "MP4", 17}, {"yiban_huazhi", "MP4", 21},     {"", "MP4", std::nullopt},
+    const Crf crfs[] = {{"gaoqing_huazhi", "MP4", 16}, {"yiban_huazhi", "MP4", 21},     {"", "MP4", std::nullopt},
                         {"gaoqing_huazhi", "DVD", std::nullopt}, {"yiban_huazhi", "AVI", std::nullopt}};
     for (const Crf& c : crfs)
         EXPECT_EQ(constantQualityFor(QString::fromLatin1(c.quality), QString::fromLatin1(c.kind)), c.crf)
