@@ -3,7 +3,12 @@
 // sequence, the album's own frames without loss: for each video, the time to
 // make it (wall and CPU), its size, and its SSIM against those frames.
 //
-//   mp4_bench [photo folder=/usr/share/backgrounds/mate/nature] [photos=12] [program folder]
+//   mp4_bench [photo folder=/usr/share/backgrounds/mate/nature] [photos=12] [program folder] [rounds=3]
+//
+// The time goal compares the DVD and the MP4 (high) album made one right
+// after the other, `rounds` times (the first with the SSIM measurement): on a
+// shared machine the speed drifts by a tenth or more within minutes, so each
+// round gives a ratio and the median of them is the figure.
 //
 // Debian's mate-backgrounds puts twelve photographs in the default folder.
 // The SSIM is the mean over every fifth frame of the luma SSIM of 8 x 8
@@ -27,7 +32,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 extern "C" {
@@ -160,6 +167,7 @@ int main(int argc, char** argv) {
     const int photoCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     const QString folder =
         argc > 3 ? QDir(QString::fromLocal8Bit(argv[3])).absolutePath() : bench::builtProgramDir();
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
     const QStringList photos = bench::photosIn(photoFolder, photoCount);
     if (photos.isEmpty()) {
         std::fprintf(stderr, "no photos in %s (apt-get install mate-backgrounds, or name a folder)\n",
@@ -195,9 +203,10 @@ int main(int argc, char** argv) {
         {"MP4 high", "MP4", "gaoqing_huazhi", "album.mp4", {}, 0, {}},
         {"MP4 normal", "MP4", "yiban_huazhi", "normal.mp4", {}, 0, {}},
     };
-    for (Kind& k : kinds) {
+    // Makes kind k into the temporary folder; false when it could not.
+    auto make = [&](Kind& k) {
         bench::Album album;
-        if (!bench::prepareAlbum(album, folder, photos)) return 1;
+        if (!bench::prepareAlbum(album, folder, photos)) return false;
         ConversionSettings settings = bench::albumSettings(QString::fromLatin1(k.kind));
         settings.quality = QString::fromLatin1(k.quality);
         std::printf("making %s...\n", k.label);
@@ -219,9 +228,12 @@ int main(int argc, char** argv) {
         k.made = bench::makeAlbum(album, settings, out, QString(), QStringLiteral("BMP"), afterFrame);
         if (sequence) thinOut(0, made + 64);
         cleanWorkingTreeAtExit(*album.paths);
-        if (k.made.seconds <= 0) return 1;
+        if (k.made.seconds <= 0) return false;
         k.bytes = QFileInfo(k.made.outputPath).size();
-    }
+        return true;
+    };
+    for (Kind& k : kinds)
+        if (!make(k)) return 1;
     const QString firstPicture = kinds[0].made.outputPath;
     const int pictures = kinds[0].made.frames;
     std::printf("%d photos of %s, 1920 x 1080 PAL, song with LRC and KSC; %d pictures in the image sequence (BMP)\n",
@@ -234,12 +246,29 @@ int main(int argc, char** argv) {
                     k.bytes / 1e6, k.similarity.ssim, k.similarity.frames,
                     k.similarity.frames == pictures ? "" : "  (differs from the image sequence)");
     }
-    const Kind& dvd = kinds[1];
-    const Kind& mp4 = kinds[2];
+    Kind& dvd = kinds[1];
+    Kind& mp4 = kinds[2];
+    std::vector<double> wallRatios{mp4.made.seconds / dvd.made.seconds};
+    std::vector<double> cpuRatios{mp4.made.cpuSeconds / dvd.made.cpuSeconds};
+    for (int round = 2; round <= rounds; ++round) {
+        std::printf("round %d of %d: making DVD and MP4 (high) again...\n", round, rounds);
+        std::fflush(stdout);
+        Kind dvdAgain = dvd, mp4Again = mp4;
+        if (!make(dvdAgain) || !make(mp4Again)) return 1;
+        std::printf("  DVD %.1f s wall, %.1f s CPU; MP4 %.1f s, %.1f s\n", dvdAgain.made.seconds,
+                    dvdAgain.made.cpuSeconds, mp4Again.made.seconds, mp4Again.made.cpuSeconds);
+        wallRatios.push_back(mp4Again.made.seconds / dvdAgain.made.seconds);
+        cpuRatios.push_back(mp4Again.made.cpuSeconds / dvdAgain.made.cpuSeconds);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     std::printf("MP4 (high) against DVD: size %.2f (goal <= 0.50), SSIM %+.4f (goal >= 0), wall time %.2f "
-                "(goal <= 1.00), CPU time %.2f\n",
-                double(mp4.bytes) / double(dvd.bytes), mp4.similarity.ssim - dvd.similarity.ssim,
-                mp4.made.seconds / dvd.made.seconds, mp4.made.cpuSeconds / dvd.made.cpuSeconds);
+                "(goal <= 1.00), CPU time %.2f (medians of %d rounds; wall from %.2f to %.2f)\n",
+                double(mp4.bytes) / double(dvd.bytes), mp4.similarity.ssim - dvd.similarity.ssim, median(wallRatios),
+                median(cpuRatios), int(wallRatios.size()), *std::min_element(wallRatios.begin(), wallRatios.end()),
+                *std::max_element(wallRatios.begin(), wallRatios.end()));
     std::printf("MP4 normal against high: size %.2f, SSIM %+.4f\n", double(kinds[3].bytes) / double(mp4.bytes),
                 kinds[3].similarity.ssim - mp4.similarity.ssim);
     return 0;
