@@ -256,6 +256,17 @@ ImportResult PhotoImport::run(const QStringList& files) {
         result.problems << why << QStringLiteral("这次添加的相片都没有加入相册，相册保持添加前的样子。");
         return finish();
     };
+    // The pictures a round drew for its new rows, and the round's template
+    // folders (new ones: a next round expands its own).
+    auto removeRoundPictures = [&](const std::vector<RowPictures>& roundJobs) {
+        const QString instances = paths_.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_"));
+        for (const RowPictures& job : roundJobs) {
+            for (const QString& file : {job.tile, job.photoBitmap, job.tileBitmap, job.slotPicture})
+                if (!file.isEmpty()) QFile::remove(file);
+            const QString folder = QFileInfo(job.slotPicture).absolutePath();
+            if (!job.slotPicture.isEmpty() && folder.startsWith(instances)) QDir(folder).removeRecursively();
+        }
+    };
     const int before = photos.count();
     for (;;) {
         processing.clear();
@@ -343,6 +354,9 @@ ImportResult PhotoImport::run(const QStringList& files) {
             if (!drawn || !drawn->error.isEmpty()) {
                 // Nothing may still be writing when the album is put back.
                 const bool settled = drawing.settle(kPhotoTimeoutMs);
+                // The tiles and crops already written belong to rows that go
+                // (the tile folder is saved whole with the album).
+                if (settled) removeRoundPictures(*jobs);
                 keepDraws();
                 return abandon({drawn && settled ? drawn->error : timedOut(readableFileName(job.file))});
             }
@@ -363,14 +377,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
             // The pictures of this round go; the album and the draws are as
             // they were before it, and the round starts again without the photo.
             drawing.settle(kPhotoTimeoutMs);
-            const QString instances = paths_.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_"));
-            for (const RowPictures& job : *jobs) {
-                for (const QString& file : {job.tile, job.photoBitmap, job.tileBitmap, job.slotPicture})
-                    if (!file.isEmpty()) QFile::remove(file);
-                // The round's template folders are new ones; the next round expands its own.
-                const QString folder = QFileInfo(job.slotPicture).absolutePath();
-                if (!job.slotPicture.isEmpty() && folder.startsWith(instances)) QDir(folder).removeRecursively();
-            }
+            removeRoundPictures(*jobs);
             mainBefore.restore();
             windowBefore.restore();
             fallbackBefore.restore();
@@ -381,8 +388,10 @@ ImportResult PhotoImport::run(const QStringList& files) {
         // did when the tiles were drawn one after the other through it.
         if (lastTile) {
             const QString capture = paths_.path(kTileFolder + QStringLiteral("tp_slt_1.rar"));
-            if (lastThumbnail.isNull() || !writeWorkingPicture(lastThumbnail, capture, "BMP"))
+            if (lastThumbnail.isNull() || !writeWorkingPicture(lastThumbnail, capture, "BMP")) {
+                removeRoundPictures(*jobs);
                 return abandon({cannotWriteTile(*lastTile, capture)});
+            }
         }
         break;
     }

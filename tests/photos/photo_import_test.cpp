@@ -243,6 +243,22 @@ TEST_F(PhotoImportTest, AWriteThatFailsLeavesTheAlbumAsItWas) {
         EXPECT_EQ(main.text(matching::kCounter), counter);
         QFile::remove(pf.path(blocked));
     }
+    // The second photo's tile cannot be written after the first one's was:
+    // the first one's tile and crop go too (the tile folder is saved whole
+    // with the album).
+    const QString tileFolder = pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/"));
+    const QStringList foldersBefore =
+        QDir(pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(QDir().mkpath(tileFolder + QStringLiteral("tp_slt_1_3.png")));
+    const ImportResult blocked = import({photo(QStringLiteral("b.jpg"), test::makeJpeg({800, 600})),
+                                         photo(QStringLiteral("d.jpg"), test::makeJpeg({800, 600}))});
+    EXPECT_EQ(blocked.added, 0);
+    EXPECT_EQ(photos().count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(tileFolder + QStringLiteral("tp_slt_1_2.png")));
+    EXPECT_EQ(QDir(pf.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              foldersBefore);
+    QDir(tileFolder + QStringLiteral("tp_slt_1_3.png")).removeRecursively();
+
     const ImportResult r = import({photo(QStringLiteral("c.jpg"), test::makeJpeg({800, 600}))});
     EXPECT_EQ(r.added, 1) << r.message().toStdString();
     ASSERT_EQ(photos().count(), 2);
