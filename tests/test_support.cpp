@@ -12,6 +12,20 @@ QString builtProgramDir() { return QStringLiteral(KVM_PROGRAM_DIR); }
 QString builtProgramFile(const QString& relative) { return QDir(builtProgramDir()).filePath(relative); }
 QString installDesktopScriptPath() { return QStringLiteral(KVM_INSTALL_DESKTOP_SCRIPT); }
 
+bool builtWithAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 ProgramFolder::ProgramFolder() { dir_.setAutoRemove(true); }
 
 namespace {

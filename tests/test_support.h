@@ -13,6 +13,10 @@ namespace kvm::test {
 QString builtProgramDir();
 QString builtProgramFile(const QString& relative);
 QString installDesktopScriptPath();
+// Whether this build's programs run under AddressSanitizer. Known to
+// test_support.cpp only: the other test files are compiled once, in the plain
+// build, and linked into the sanitizer build as they are.
+bool builtWithAddressSanitizer();
 
 // A throw-away program folder for one test.
 class ProgramFolder {

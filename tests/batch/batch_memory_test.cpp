@@ -15,18 +15,6 @@ namespace kvm {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Well above what a small album takes (about 200 MB resident), well below
 // what holding every line's outline or every caption's picture took.
 constexpr rlim_t kAddressSpace = 1536ull * 1024 * 1024;
@@ -67,7 +55,7 @@ protected:
     QString photo = pf.path(QStringLiteral("in/photo.jpg"));
 
     void SetUp() override {
-        if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+        if (test::builtWithAddressSanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
         test::writeSmallAlbumContent(pf);
         test::writeFile(photo, test::makeJpeg({1600, 900}));
         QDir().mkpath(pf.path(QStringLiteral("runtime")));
