@@ -91,16 +91,16 @@ constexpr int kMp4DefaultCrf = 16;
 // H.264 competes with the renderer for the same cores. An album is mostly
 // still or slowly moving pictures, so B-frames and the macroblock tree (which
 // keeps the quality of what later frames copy) give most of the saving; they
-// are kept, and nearly everything else is left out: x264's fastest preset with
-// CABAC, adaptive quantisation, three fixed B-frames and the tree over five
-// frames (and the 8 x 8 transform, which keeps the stream High profile) makes the file about 0.48 of the DVD's at a slightly higher SSIM,
-// with the encoder costing about 1.2 times the MPEG-2 encoder's CPU.
-// "superfast" (deblocking, sub-pixel motion, intra partitions, weighted
-// prediction) made a file of 0.43 but cost 1.55 times MPEG-2; CAVLC instead of
-// CABAC saves about a tenth but makes the file 0.55; ten frames of lookahead
-// make it a little smaller for about a tenth more. Fixed B-frames: the adaptive
-// choice costs lookahead time and, on pictures that barely move, picks fewer
-// B-frames than pay.
+// are kept, and nearly everything else is left out. x264's fastest preset with
+// CABAC, adaptive quantisation, three fixed B-frames, the tree over five frames
+// and the 8 x 8 transform (which keeps the stream High profile) makes the file
+// about 0.48 of the DVD's at a slightly higher SSIM, the encoder costing about
+// 1.2 times the MPEG-2 encoder's CPU. "superfast" (deblocking, sub-pixel
+// motion, intra partitions, weighted prediction) made a file of 0.43 but cost
+// 1.55 times MPEG-2; CAVLC instead of CABAC saves about a tenth but makes the
+// file 0.55; ten frames of lookahead keep a little more quality per byte for
+// about a tenth more. Fixed B-frames: the adaptive choice costs lookahead time
+// and, on pictures that barely move, picks fewer B-frames than pay.
 constexpr const char* kMp4Preset = "ultrafast";
 constexpr const char* kMp4EncoderParams = "cabac=1:8x8dct=1:aq-mode=1:mbtree=1:rc-lookahead=5:b-adapt=0";
 constexpr int kMp4BFrames = 3;
