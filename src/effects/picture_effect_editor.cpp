@@ -9,10 +9,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "album/clock_text.h"
 #include "panels/row_drag_list.h"
 #include "album/row_reorder.h"
+#include "effects/text_motion.h"
 #include "ui/table_model.h"
 
 namespace kvm::effects::picture {
@@ -95,6 +97,12 @@ PictureEffectEditor::PictureEffectEditor(Board& main, const WorkPaths& paths, QW
     names_ = new QComboBox(this);
     names_->setObjectName(QStringLiteral("suiComboBox_texiao_name"));
     names_->setGeometry(372, 384, 150, 26);
+    description_ = new QLabel(this);
+    description_->setObjectName(QStringLiteral("Label_texiao_shuoming"));
+    description_->setGeometry(530, 384, 276, 26);
+    connect(names_, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        description_->setText(effectDescriptions().value(index));
+    });
 
     const char* captions[] = {kAddCaption,    kPreviewOneCaption, kPreviewAllCaption, kStopCaption,
                               kDeleteCaption, kDeleteAllCaption,  kBackCaption};
@@ -126,9 +134,17 @@ PictureEffectEditor::~PictureEffectEditor() {
 }
 
 void PictureEffectEditor::open() {
+    takeAlbumEffects();
     prepareInputs();
     exec();
     handOver();
+}
+
+void PictureEffectEditor::takeAlbumEffects() {
+    stopPreview();
+    list_->clearSelection();
+    copyEffects(main_.table(kEffectTable), effects());
+    rebuildVisibleList(effects(), visibleList());
 }
 
 void PictureEffectEditor::prepareInputs() {
@@ -140,6 +156,7 @@ void PictureEffectEditor::prepareInputs() {
     }
     names_->clear();
     names_->addItems(offeredEffectNames(paths_));
+    for (int i = 0; i < names_->count(); ++i) names_->setItemData(i, effectDescriptions().value(i), Qt::ToolTipRole);
     if (names_->count() > 0) {
         minutes_->setCurrentIndex(0);
         seconds_->setCurrentIndex(0);
@@ -156,7 +173,8 @@ void PictureEffectEditor::handOver() {
     stopPreview();
     Table& mine = main_.table(kEffectTable);
     if (mine.captions.isEmpty()) mine.captions = effectTableCaptions();
-    copyEffects(effects(), mine);
+    // An unchanged table is not written back: the album stays unchanged.
+    if (!sameEffects(effects(), mine)) copyEffects(effects(), mine);
 }
 
 QPushButton* PictureEffectEditor::button(const QString& caption) const {
@@ -183,6 +201,8 @@ void PictureEffectEditor::addCommand() {
     visibleList().addRow(visibleRow(effects(), effects().count() - 1));
     refreshList();
     names_->setCurrentIndex(0);
+    // The new effect is the selected one, so "单个预览" shows it at once.
+    selectRows({effects().count() - 1});
 }
 
 void PictureEffectEditor::deleteCommand() {
@@ -227,6 +247,9 @@ void PictureEffectEditor::previewAllCommand() {
 
 void PictureEffectEditor::startPreview(const QString& mode) {
     stopPreview();
+    // One effect is shown from its own start, not after the time before it.
+    if (mode == kSingle && previewRow_ >= 0 && previewRow_ < effects().count())
+        board().setNumber(kTicks, std::max(0LL, previewTicksAt(effects().cell(previewRow_, column::kStart)) - 1));
     board().setText(kMode, mode);
     board().setText(kAnyStarted, QStringLiteral("0"));
     createPreviewImages();

@@ -22,11 +22,12 @@ class RowDragList;
 
 namespace kvm::effects::picture {
 
-// "画面特效" (`TForm4`): the album's picture effects. The editor keeps its own
-// table for the whole program run; closing hands a copy to the main window,
-// which production reads. A preview plays the effects' preview frames on
-// the black 513 x 289 panel against a simulated album clock of 25 ticks per
-// second, one tick every 40 ms.
+// "画面特效" (`TForm4`): the album's picture effects. The main window's table
+// is the album's (an opened or recovered album fills it); the editor works
+// on a copy taken when it opens and hands it back when it closes, if
+// changed. A preview plays the effects' preview frames on the black
+// 513 x 289 panel against a simulated album clock of 25 ticks per second,
+// one tick every 40 ms.
 class PictureEffectEditor : public SkinDialog {
     Q_OBJECT
 public:
@@ -35,10 +36,12 @@ public:
     PictureEffectEditor(Board& main, const WorkPaths& paths, QWidget* parent = nullptr);
     ~PictureEffectEditor() override;
 
-    // The command "画面特效": fills the inputs, shows the editor modally and
-    // hands its table to the main window when it closes.
+    // The command "画面特效": takes the album's effects, fills the inputs,
+    // shows the editor modally and hands its table to the main window when
+    // it closes.
     void open();
     // The steps of open() before and after the modal run.
+    void takeAlbumEffects();
     void prepareInputs();
     void handOver();
 
@@ -66,6 +69,8 @@ public:
     QComboBox* minuteInput() const { return minutes_; }
     QComboBox* secondInput() const { return seconds_; }
     QComboBox* effectInput() const { return names_; }
+    // The line saying what the chosen effect shows.
+    QLabel* effectDescription() const { return description_; }
     QPushButton* button(const QString& caption) const;
     // Selects exactly these visible rows.
     void selectRows(const std::vector<int>& rows);
@@ -91,6 +96,7 @@ private:
     QComboBox* minutes_;
     QComboBox* seconds_;
     QComboBox* names_;
+    QLabel* description_;
     panels::RowDragList* list_;
     QTimer* timer_;
     std::vector<QWidget*> editingControls_;

@@ -31,7 +31,15 @@ QStringList effectTableCaptions() {
 }
 
 QStringList visibleListCaptions() {
-    return {QStringLiteral("序号"), QStringLiteral("帧数"), QStringLiteral("开始时间"), QStringLiteral("文字特效名称")};
+    return {QStringLiteral("序号"), QStringLiteral("帧数"), QStringLiteral("开始时间"), QStringLiteral("画面特效名称")};
+}
+
+QStringList effectDescriptions() {
+    return {QStringLiteral("漏光：暖色光晕沿画面边缘流动"), QStringLiteral("光斑：虚化的大光点缓缓上浮"),
+            QStringLiteral("阳光：光线从左上角斜照进来"),   QStringLiteral("老电影：暗角闪烁，划痕与灰尘"),
+            QStringLiteral("镜头光晕：太阳掠过画面上方"),   QStringLiteral("爱心：一颗颗爱心飘浮上升"),
+            QStringLiteral("花瓣：花瓣随风飘落"),           QStringLiteral("雪花：雪花纷纷飘落"),
+            QStringLiteral("星光：点点星光闪烁"),           QStringLiteral("气泡：透明气泡摇摆上升")};
 }
 
 QStringList effectNames() {
@@ -136,6 +144,17 @@ void copyEffects(const Table& from, Table& to) {
         cells[column::kState] = kWaiting;
         to.addRow(cells);
     }
+}
+
+bool sameEffects(const Table& from, const Table& to) {
+    if (from.count() != to.count()) return false;
+    for (int r = 0; r < from.count(); ++r) {
+        QStringList cells = from.row(r);
+        while (cells.size() < column::kCount) cells << QString();
+        cells[column::kState] = kWaiting;
+        if (cells != to.row(r)) return false;
+    }
+    return true;
 }
 
 StepResult stepRow(Table& effects, int row, const QString& clock, int& counter) {

@@ -49,12 +49,14 @@ constexpr int kCount = 6;
 }  // namespace column
 
 QStringList effectTableCaptions();
-// "序号", "帧数", "开始时间", "文字特效名称"; each row also carries the
+// "序号", "帧数", "开始时间", "画面特效名称"; each row also carries the
 // stored effect number as a fifth cell without a column.
 QStringList visibleListCaptions();
 
 // The ten names, in the order of their stored numbers 0 ... 9.
 QStringList effectNames();
+// What each of them shows, in one line, in the same order.
+QStringList effectDescriptions();
 
 // Relative folder of the effect with stored number `number` (0 ... 9).
 QString effectFolder(int number);
@@ -93,6 +95,8 @@ void deleteRows(Table& effects, Table& list, std::vector<int> rows);
 
 // Replaces `to` by the rows of `from`, every one waiting ("tingzhi").
 void copyEffects(const Table& from, Table& to);
+// Whether copyEffects(from, to) would leave `to` as it is.
+bool sameEffects(const Table& from, const Table& to);
 
 // One step of row `row` against the clock text: starts a waiting row whose
 // start time is the clock, advances a running row by one frame and ends

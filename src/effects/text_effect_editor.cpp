@@ -259,14 +259,24 @@ void TextEffectEditor::prepareInputs() {
 }
 
 void TextEffectEditor::open() {
+    takeAlbumEffects();
     prepareInputs();
     exec();
     handOver();
 }
 
+void TextEffectEditor::takeAlbumEffects() {
+    stopPreview();
+    list_->clearSelection();
+    copyEffects(main_.table(kEffectTable), effects());
+    refreshList();
+}
+
 void TextEffectEditor::handOver() {
     stopPreview();
-    copyEffects(effects(), main_.table(kEffectTable));
+    // An unchanged table is not written back: the album stays unchanged.
+    Table& album = main_.table(kEffectTable);
+    if (!sameEffects(effects(), album)) copyEffects(effects(), album);
 }
 
 void TextEffectEditor::closeCommand() {
@@ -309,6 +319,9 @@ void TextEffectEditor::addCommand() {
         return;
     }
     refreshList();
+    // The new effect is the selected one, so "单个预览" shows it at once.
+    list_->clearSelection();
+    list_->selectRow(effects().count() - 1);
 }
 
 void TextEffectEditor::refreshList() {
@@ -375,6 +388,9 @@ void TextEffectEditor::startPreview(const QString& mode) {
     const int row = previewRow_;
     stopPreview();
     previewRow_ = row;
+    // One effect is shown from its own start, not after the time before it.
+    if (mode == kSingle && row >= 0 && row < effects().count())
+        board().setNumber(kTicks, std::max(0LL, previewTicksAt(effects().cell(row, column::kStart)) - 1));
     board().setText(kMode, mode);
     board().setText(kAnyMoved, QStringLiteral("0"));
     sample_->hide();

@@ -23,20 +23,23 @@ class RowDragList;
 
 namespace kvm::effects {
 
-// "文字特效" (`TForm3`): the album's text effects. The editor keeps its own
-// table for the whole program run; closing hands a copy to the main window,
-// which production reads. A preview plays the effects on the black 513 x 289
-// panel against a simulated album clock of 25 ticks per second.
+// "文字特效" (`TForm3`): the album's text effects. The main window's table is
+// the album's (an opened or recovered album fills it); the editor works on
+// a copy taken when it opens and hands it back when it closes, if changed.
+// A preview plays the effects on the black 513 x 289 panel against a
+// simulated album clock of 25 ticks per second.
 class TextEffectEditor : public SkinDialog {
     Q_OBJECT
 public:
     explicit TextEffectEditor(Board& main, QWidget* parent = nullptr);
     ~TextEffectEditor() override;
 
-    // The command "文字特效": resets the inputs, shows the editor modally and
-    // hands its table to the main window when it closes.
+    // The command "文字特效": takes the album's effects, resets the inputs,
+    // shows the editor modally and hands its table to the main window when
+    // it closes.
     void open();
     // The steps of open() before and after the modal run.
+    void takeAlbumEffects();
     void prepareInputs();
     void handOver();
 

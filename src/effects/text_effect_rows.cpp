@@ -123,4 +123,15 @@ void copyEffects(const Table& from, Table& to) {
     }
 }
 
+bool sameEffects(const Table& from, const Table& to) {
+    if (from.count() != to.count()) return false;
+    for (int r = 0; r < from.count(); ++r) {
+        QStringList cells = from.row(r);
+        while (cells.size() < column::kCount) cells << QString();
+        cells[column::kState] = kWaiting;
+        if (cells != to.row(r)) return false;
+    }
+    return true;
+}
+
 }  // namespace kvm::effects

@@ -94,5 +94,7 @@ void rebuildVisibleList(const Table& effects, Table& list);
 
 // Replaces `to` by the rows of `from`, every one waiting ("tingzhi").
 void copyEffects(const Table& from, Table& to);
+// Whether copyEffects(from, to) would leave `to` as it is.
+bool sameEffects(const Table& from, const Table& to);
 
 }  // namespace kvm::effects

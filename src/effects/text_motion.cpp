@@ -124,4 +124,14 @@ QString previewClockText(long long ticks) {
     return audio::twoDigits(minutes) + QLatin1Char(':') + audio::twoDigits(seconds % 60);
 }
 
+long long previewTicksAt(const QString& clock) {
+    const QStringList parts = clock.split(QLatin1Char(':'));
+    if (parts.size() != 2) return 0;
+    bool minutesOk = false, secondsOk = false;
+    const int minutes = parts[0].toInt(&minutesOk);
+    const int seconds = parts[1].toInt(&secondsOk);
+    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0 || seconds > 59) return 0;
+    return (minutes * 60LL + seconds) * 25;
+}
+
 }  // namespace kvm::effects

@@ -76,5 +76,8 @@ EffectStep stepEffectRow(Table& effects, int row, const QString& clock, const Mo
 // The preview clock of tick n: n x 0.04 seconds, truncated; whole hours
 // come off the minutes only above 60, so exactly 60 minutes read "60".
 QString previewClockText(long long ticks);
+// The first tick count whose clock reads `clock` ("mm:ss"); 0 for a text
+// that is not one. A preview of one effect starts its clock there.
+long long previewTicksAt(const QString& clock);
 
 }  // namespace kvm::effects

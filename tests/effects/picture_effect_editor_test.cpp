@@ -68,6 +68,12 @@ TEST_F(PictureEffectEditorTest, InputsAndNoEffectInstalled) {
     EXPECT_EQ(editor->minuteInput()->itemText(0), QStringLiteral("00  分"));
     EXPECT_EQ(editor->effectInput()->count(), 10);
     EXPECT_EQ(editor->effectInput()->currentText(), QStringLiteral("画面特效1"));
+    // The list says what it lists, and each effect what it shows.
+    EXPECT_EQ(editor->visibleList().captions.value(3), QStringLiteral("画面特效名称"));
+    EXPECT_EQ(editor->effectDescription()->text(), QStringLiteral("漏光：暖色光晕沿画面边缘流动"));
+    editor->effectInput()->setCurrentIndex(7);
+    EXPECT_EQ(editor->effectDescription()->text(), QStringLiteral("雪花：雪花纷纷飘落"));
+    EXPECT_EQ(editor->effectInput()->itemData(7, Qt::ToolTipRole).toString(), QStringLiteral("雪花：雪花纷纷飘落"));
 
     QDir(pf.path(effectFolder(0))).removeRecursively();
     editor->prepareInputs();
@@ -86,7 +92,10 @@ TEST_F(PictureEffectEditorTest, AddDeleteReorderAndHandOver) {
     EXPECT_EQ(cells(editor->effects(), column::kStart), (QStringList{"00:05", "01:00", "00:05", "02:30"}));
     EXPECT_EQ(cells(editor->visibleList(), 3), (QStringList{"画面特效1", "粒子特效10", "画面特效4", "粒子特效6"}));
     EXPECT_EQ(cells(editor->visibleList(), 4), (QStringList{"0", "9", "3", "5"}));
+    // The effect just added is the selected one.
+    EXPECT_EQ(editor->list()->selectedRowNumbers(), std::vector<int>{3});
 
+    editor->list()->clearSelection();
     editor->button(QStringLiteral("删除特效"))->click();
     EXPECT_EQ(messages.value(0), QStringLiteral("没有选中已添加的特效！"));
     editor->selectRows({1, 2});
@@ -184,6 +193,7 @@ TEST_F(PictureEffectEditorTest, AFullRunWaitsForAnEffectThatStartsAfterTheOthers
 TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     add(0, 0, 0);
     add(0, 0, 0);
+    editor->list()->clearSelection();
     editor->button(QStringLiteral("单个预览"))->click();
     EXPECT_EQ(messages.value(0), QStringLiteral("没有选中已添加的特效！"));
     EXPECT_FALSE(editor->previewing());
@@ -198,6 +208,19 @@ TEST_F(PictureEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     EXPECT_FALSE(editor->previewing());
     EXPECT_EQ(editor->previewImage(1), nullptr);
     EXPECT_EQ(cells(editor->effects(), column::kState), (QStringList{"tingzhi", "tingzhi"}));
+}
+
+// One effect set for 00:10 plays at once: its first frame shows at the first
+// tick.
+TEST_F(PictureEffectEditorTest, SinglePreviewStartsAtTheEffectsTime) {
+    add(0, 0, 0);
+    add(0, 10, 0);
+    editor->button(QStringLiteral("单个预览"))->click();
+    ASSERT_TRUE(editor->previewing());
+    editor->tick();
+    EXPECT_EQ(editor->clockText(), QStringLiteral("00:10"));
+    EXPECT_FALSE(editor->previewImage(1)->isHidden());
+    EXPECT_TRUE(editor->previewImage(0)->isHidden());
 }
 
 }  // namespace kvm::effects::picture

@@ -217,6 +217,9 @@ TEST_F(TextEffectEditorTest, AStartNeverReachedRunsUntilStopped) {
 TEST_F(TextEffectEditorTest, SinglePreviewStepsOnlyTheSelectedRow) {
     add(QStringLiteral("一"), 0, 0, 1);
     add(QStringLiteral("二"), 0, 0, 1);
+    // The effect just added is the selected one.
+    EXPECT_EQ(editor.list()->selectedRowNumbers(), std::vector<int>{1});
+    editor.list()->clearSelection();
     editor.button(QStringLiteral("单个预览"))->click();
     EXPECT_EQ(messages, QStringList{QStringLiteral("没有选中已添加的特效！")});
     select({1});
@@ -256,6 +259,18 @@ TEST_F(TextEffectEditorTest, RestartsWhenItLeavesDuringItsStartSecond) {
         EXPECT_EQ(main.table(kEffectTable).row(r), editor.effects().row(r));
         EXPECT_EQ(main.table(kEffectTable).cell(r, column::kState), kWaiting);
     }
+}
+
+// One effect set for 00:10 is shown at once, from its own start.
+TEST_F(TextEffectEditorTest, SinglePreviewStartsAtTheEffectsTime) {
+    add(QStringLiteral("早"), 0, 0, 1);
+    add(QStringLiteral("晚"), 0, 10, 1);
+    editor.button(QStringLiteral("单个预览"))->click();
+    ASSERT_TRUE(editor.previewing());
+    editor.tick();
+    EXPECT_EQ(editor.board().text(QStringLiteral("Edit_shijian")), QStringLiteral("00:10"));
+    EXPECT_FALSE(editor.previewLabel(1)->isHidden());
+    EXPECT_TRUE(editor.previewLabel(0)->isHidden());
 }
 
 }  // namespace kvm::effects
