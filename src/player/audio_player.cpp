@@ -302,7 +302,10 @@ void AudioPlayer::poll() {
         stopDevice();
         sound_ = false;
         goOnSilently(at);
+        // The message may wait in a modal box whose event loop polls again,
+        // ends the song and closes it: nothing of this poll runs after it.
         emit problem(QStringLiteral("声音输出设备断开了，音乐继续无声播放；设备恢复后再次播放即可听到声音。"));
+        return;
     }
     if (pcm_->done() && positionMs() >= endMs()) reachedEnd();
 }

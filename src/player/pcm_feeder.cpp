@@ -15,10 +15,11 @@ namespace {
 // Often enough that a queue of a few hundred milliseconds never runs dry
 // even when a tick comes late.
 constexpr int kFeedIntervalMs = 5;
-// A device that keeps sound queued but plays none of it for this long is
-// taken as gone, even when it reports no error (a sound server can stall
-// instead of failing).
-constexpr qint64 kStallMs = 1500;
+// A sound server on a busy machine can play nothing for a few seconds and
+// then go on: a stream is lost when its connection closes or it fails, not
+// when it is slow. Only one that keeps sound queued and plays none of it
+// for this long without a word (a server that hangs) is taken as gone.
+constexpr qint64 kHungMs = 15000;
 
 qint64 steadyMs() {
     using namespace std::chrono;
@@ -97,7 +98,12 @@ private:
             stop();
             return;
         }
-        if (!sink_->idle() && now - owner_.progressAt_ > kStallMs) loseDevice();
+        if (!sink_->idle() && now - owner_.progressAt_ > kHungMs) {
+            // Nothing was heard while it hung: the song goes on from what
+            // was played, not from where the wait began.
+            owner_.progressAt_ = now;
+            loseDevice();
+        }
     }
 
     void loseDevice() {

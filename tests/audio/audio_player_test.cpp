@@ -37,14 +37,20 @@ TEST_F(AudioPlayerTest, SilentClockRunsAtRealSpeed) {
     QString problem;
     ASSERT_TRUE(player.open(tone("a.mp3", 6.0), &problem)) << problem.toStdString();
     EXPECT_FALSE(player.hasSound());
-    const auto start = std::chrono::steady_clock::now();
+    // The clock's reading is bracketed by readings of a steady clock taken
+    // just before and after, so a busy machine pausing the test anywhere
+    // cannot make it look wrong.
+    const auto ms = [](auto from, auto to) { return std::chrono::duration<double, std::milli>(to - from).count(); };
+    const auto beforePlay = std::chrono::steady_clock::now();
     player.play();
+    const auto afterPlay = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto beforeRead = std::chrono::steady_clock::now();
     const qint64 position = player.positionMs();
-    const double elapsed =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto afterRead = std::chrono::steady_clock::now();
     EXPECT_TRUE(player.isPlaying());
-    EXPECT_NEAR(double(position), elapsed, elapsed * 0.02);
+    EXPECT_GE(double(position), ms(afterPlay, beforeRead) * 0.98 - 5);
+    EXPECT_LE(double(position), ms(beforePlay, afterRead) * 1.02 + 5);
     EXPECT_GE(position, 2940);
 }
 
@@ -81,7 +87,7 @@ TEST_F(AudioPlayerTest, DecodesAsManySamplesAsTheSongMeasures) {
         AudioPlayer player(AudioPlayer::Output::Silent);
         ASSERT_TRUE(player.open(path, &error)) << error.toStdString();
         EXPECT_EQ(player.lengthMs(), measured);
-        ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+        ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
         ASSERT_EQ(player.sampleRate(), c.sampleRate);
         const double frameMs = (c.sampleRate >= 32000 ? 1152.0 : 576.0) * 1000.0 / c.sampleRate;
         const double decodedMs = double(player.decodedFrames()) * 1000.0 / c.sampleRate;
@@ -128,7 +134,7 @@ TEST_F(AudioPlayerTest, PauseSeekStopAndTheEndFollowTheClock) {
     player.setSilentClock([&] { return now; });
     QString problem;
     ASSERT_TRUE(player.open(tone("b.mp3", 2.0), &problem)) << problem.toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
     QSignalSpy finished(&player, &AudioPlayer::finished);
 
     player.play();
@@ -172,19 +178,25 @@ TEST_F(AudioPlayerTest, SoundGoesOnWhileTheWindowThreadIsBlocked) {
     QString problem;
     ASSERT_TRUE(player.open(tone("c.mp3", 6.0), &problem)) << problem.toStdString();
     ASSERT_TRUE(player.hasSound());
-    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
     player.play();
-    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > device->rate() / 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > device->rate() / 2; }));
     const test::CountingOutput::Counts before = device->counts();
     const qint64 positionBefore = player.positionMs();
+    const auto blockedAt = std::chrono::steady_clock::now();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
     const test::CountingOutput::Counts after = device->counts();
+    const qint64 positionAfter = player.positionMs();
+    // As long as the window was really held up, however long a busy
+    // machine made the sleep.
+    const double blocked =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - blockedAt).count();
     const double rate = device->rate();
     EXPECT_LT((after.starved - before.starved) * 1000.0 / rate, 20.0) << "ms of silence while the window was blocked";
-    EXPECT_NEAR((after.played - before.played) * 1000.0 / rate, 1500.0, 60.0);
-    EXPECT_NEAR(double(player.positionMs() - positionBefore), 1500.0, 60.0);
+    EXPECT_NEAR((after.played - before.played) * 1000.0 / rate, blocked, 60.0);
+    EXPECT_NEAR(double(positionAfter - positionBefore), blocked, 60.0);
     EXPECT_EQ(after.opened, 1);
 }
 
@@ -198,21 +210,27 @@ TEST_F(AudioPlayerTest, AServerThatGoesAwayKeepsTheClockAndIsFoundAgainAtTheNext
     QSignalSpy problems(&player, &AudioPlayer::problem);
     QString problem;
     ASSERT_TRUE(player.open(tone("d.mp3", 8.0), &problem)) << problem.toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
     player.play();
-    ASSERT_TRUE(test::waitUntil([&] { return player.positionMs() >= 800; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return player.positionMs() >= 800; }));
 
     device->goAway();
     const qint64 atLoss = player.positionMs();
-    ASSERT_TRUE(test::waitUntil([&] { return problems.count() > 0; }, 3000));
+    const auto lostAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(test::waitUntil([&] { return problems.count() > 0; }));
     EXPECT_FALSE(player.hasSound());
     EXPECT_TRUE(player.isPlaying());
     const qint64 told = player.positionMs();
+    const auto toldAt = std::chrono::steady_clock::now();
     EXPECT_GE(told, atLoss);
-    EXPECT_LT(told, atLoss + 1000);
+    // The song went on from the loss, not from somewhere else.
+    const double sinceLoss = std::chrono::duration<double, std::milli>(toldAt - lostAt).count();
+    EXPECT_LT(told, atLoss + sinceLoss + 400);
     // Silently, the clock keeps real time and nobody is told again.
     test::waitUntil([] { return false; }, 700);
-    EXPECT_NEAR(double(player.positionMs() - told), 700.0, 120.0);
+    const double waited =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - toldAt).count();
+    EXPECT_NEAR(double(player.positionMs() - told), waited, 120.0);
     EXPECT_EQ(problems.count(), 1);
     const QString text = problems.first().first().toString();
     EXPECT_TRUE(text.contains(QStringLiteral("无声"))) << text.toStdString();
@@ -230,9 +248,67 @@ TEST_F(AudioPlayerTest, AServerThatGoesAwayKeepsTheClockAndIsFoundAgainAtTheNext
     player.play();
     EXPECT_TRUE(player.hasSound());
     EXPECT_EQ(device->counts().opened, 2);
-    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > playedBefore + device->rate() / 2; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > playedBefore + device->rate() / 2; }));
     EXPECT_GE(player.positionMs(), pausedAt + 400);
     EXPECT_EQ(problems.count(), 1);
+}
+
+// The message about the lost server waits for the user (a modal box with an
+// event loop of its own) while the song ends and the window closes it.
+TEST_F(AudioPlayerTest, TheSongMayEndAndCloseWhileTheLossIsBeingTold) {
+    auto output = std::make_unique<test::CountingOutput>();
+    test::CountingOutput* device = output.get();
+    AudioPlayer player(std::move(output));
+    qint64 now = 0;
+    player.setSilentClock([&] { return now; });
+    QString problem;
+    ASSERT_TRUE(player.open(tone("e.mp3", 3.0), &problem)) << problem.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
+    int told = 0;
+    QObject::connect(&player, &AudioPlayer::finished, [&] { player.close(); });
+    QObject::connect(&player, &AudioPlayer::problem, [&] {
+        ++told;
+        now += 60000;  // the box stays open past the song's end
+        player.poll();
+    });
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > device->rate() / 4; }));
+    device->goAway();
+    ASSERT_TRUE(test::waitUntil([&] { return told > 0; }));
+    EXPECT_FALSE(player.isOpen());
+    EXPECT_FALSE(player.isPlaying());
+    player.poll();
+    EXPECT_EQ(told, 1);
+}
+
+// A server that plays nothing for a few seconds without an error (a busy
+// machine) is slow, not lost: the stream stays, nobody is told, and the song
+// goes on from where it stood when the server catches up.
+TEST_F(AudioPlayerTest, ASlowServerIsWaitedForAndPlaysOn) {
+    auto output = std::make_unique<test::CountingOutput>();
+    test::CountingOutput* device = output.get();
+    AudioPlayer player(std::move(output));
+    QSignalSpy problems(&player, &AudioPlayer::problem);
+    QString problem;
+    ASSERT_TRUE(player.open(tone("f.mp3", 10.0), &problem)) << problem.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return player.decodingDone(); }));
+    player.play();
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > device->rate() / 2; }));
+
+    device->stall();
+    const qint64 heard = device->counts().played;
+    ASSERT_TRUE(test::waitUntil([&] { return device->stallSeenMs() >= 3000; }, 30000));
+    EXPECT_EQ(problems.count(), 0);
+    EXPECT_TRUE(player.hasSound());
+    EXPECT_TRUE(player.isPlaying());
+    // The clock shows what was heard, not the time that passed.
+    EXPECT_LE(player.positionMs(), heard * 1000 / device->rate() + 1000);
+
+    device->resume();
+    ASSERT_TRUE(test::waitUntil([&] { return device->counts().played > heard + device->rate() / 2; }));
+    EXPECT_EQ(device->counts().opened, 1);
+    EXPECT_EQ(problems.count(), 0);
+    EXPECT_TRUE(player.hasSound());
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace kvm::test {
 // A sound device made of a clock: it plays what it was given at the format's
 // rate in real time, counts the sample frames played and the frames it had
 // to leave silent because its queue was empty (the gaps a listener hears),
-// and can be made to go away and come back like a sound server.
+// and can be made to go away and come back like a sound server, or to stall
+// like a slow one (it plays nothing for a while, then goes on where it was).
 class CountingOutput : public audio::PcmOutput {
 public:
     struct Counts {
@@ -45,6 +46,28 @@ public:
         state_->present = true;
     }
 
+    // The open stream stops playing without an error, and goes on.
+    void stall() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->stream) return;
+        state_->stream->advance();
+        state_->stream->stalled = true;
+        state_->stream->stalledAt = Clock::now();
+        state_->stream->stallSeenMs = 0;
+    }
+    void resume() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->stream || !state_->stream->stalled) return;
+        state_->stream->stalled = false;
+        state_->stream->startedAt += Clock::now() - state_->stream->stalledAt;
+    }
+    // How long into the stall the player last asked what was played: the
+    // stall as the player has seen it.
+    qint64 stallSeenMs() const {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        return state_->stream ? state_->stream->stallSeenMs : 0;
+    }
+
     // Over every stream opened so far, brought up to now.
     Counts counts() const {
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -70,7 +93,7 @@ private:
         explicit Stream(const audio::PcmFormat& f) : format(f) {}
         // Plays what the elapsed time asks for since the first write.
         void advance() {
-            if (!started || gone) return;
+            if (!started || gone || stalled) return;
             const qint64 us =
                 std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - startedAt).count();
             const qint64 due = us * format.rate / 1000000 - played - starved;
@@ -83,7 +106,10 @@ private:
         audio::PcmFormat format;
         bool started = false;
         bool gone = false;
+        bool stalled = false;
         Clock::time_point startedAt;
+        Clock::time_point stalledAt;
+        qint64 stallSeenMs = 0;
         qint64 queued = 0;
         qint64 played = 0;
         qint64 starved = 0;
@@ -128,6 +154,9 @@ private:
         }
         qint64 processedUs() override {
             std::lock_guard<std::mutex> lock(state_->mutex);
+            if (stream_->stalled)
+                stream_->stallSeenMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stream_->stalledAt).count();
             stream_->advance();
             return stream_->played * 1000000 / stream_->format.rate;
         }
