@@ -9,6 +9,7 @@
 #include "album/lyric_type.h"
 #include "album/media_lists.h"
 #include "album/photo_columns.h"
+#include "lyrics/lrc_reader.h"
 #include "core/board.h"
 #include "core/work_paths.h"
 #include "photos/photo_import.h"
@@ -73,8 +74,11 @@ void captureFields(const Board& board, const QStringList& names, BoardState* sta
 }  // namespace
 
 bool isProgramTable(const QString& name) {
+    // The lyric preview's timed lines are read again from the lyric file
+    // whenever a preview chooses it.
     static const std::set<QString> names = {library::kTemplateTable, library::kLandscapeTable, library::kPortraitTable,
-                                            library::kAdvancedTable, QStringLiteral("ListView_texiao_name")};
+                                            library::kAdvancedTable, QStringLiteral("ListView_texiao_name"),
+                                            audio::kTimedLyricTable};
     return names.count(name) > 0;
 }
 

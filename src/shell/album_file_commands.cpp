@@ -6,18 +6,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "albumfile/album_collect.h"
+#include "albumfile/album_digest.h"
 #include "albumfile/album_file.h"
 #include "albumfile/album_open.h"
 #include "albumfile/album_state_folder.h"
 #include "core/board.h"
 #include "shell/main_window.h"
+#include "ui/choice_dialog.h"
 #include "ui/message_box.h"
 
 namespace kvm {
@@ -46,16 +48,8 @@ AlbumFileCommands::AlbumFileCommands(MainWindow* main, albumfile::AlbumBoards bo
         return QFileDialog::getExistingDirectory(main_, title, QDir::homePath());
     };
     ask = [this](const QString& text, const QStringList& buttons) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Kalvimo2017"), text, QMessageBox::NoButton, main_);
-        std::vector<QAbstractButton*> added;
-        for (int i = 0; i < buttons.size(); ++i)
-            added.push_back(box.addButton(buttons[i], i == buttons.size() - 1 ? QMessageBox::RejectRole
-                                                                              : QMessageBox::AcceptRole));
-        box.setEscapeButton(added.back());
-        box.exec();
-        for (size_t i = 0; i < added.size(); ++i)
-            if (box.clickedButton() == added[i]) return static_cast<int>(i);
-        return -1;
+        ChoiceDialog dialog(QStringLiteral("相册"), main_);
+        return dialog.ask(text, buttons);
     };
 
     menu_ = new QMenu(this);
@@ -114,7 +108,21 @@ unsigned long long AlbumFileCommands::revision() const {
     return boards_.main->tablesRevision() + qHash(albumfile::albumSettingsText(boards_));
 }
 
-bool AlbumFileCommands::unsaved() const { return forcedUnsaved_ || revision() != savedRevision_; }
+QByteArray AlbumFileCommands::digest() const {
+    const unsigned long long now = revision();
+    if (now != digestRevision_ || digest_.isEmpty()) {
+        digest_ = albumfile::boardsDigest(albumfile::captureAlbum(boards_, main_->paths(), path_, false));
+        digestRevision_ = now;
+    }
+    return digest_;
+}
+
+// A change undone (a preview that fills a table and empties it again, an
+// editor left without a change) leaves the album saved: it is compared by
+// what a save would write, once the boards have changed at all.
+bool AlbumFileCommands::unsaved() const {
+    return forcedUnsaved_ || (revision() != savedRevision_ && digest() != savedDigest_);
+}
 
 QString AlbumFileCommands::albumName() const {
     return path_.isEmpty() ? QStringLiteral("未命名相册") : QFileInfo(path_).completeBaseName();
@@ -122,6 +130,7 @@ QString AlbumFileCommands::albumName() const {
 
 void AlbumFileCommands::markSaved() {
     savedRevision_ = autosavedRevision_ = revision();
+    savedDigest_ = digest();
     forcedUnsaved_ = false;
     refreshTitle();
 }
@@ -194,6 +203,10 @@ bool AlbumFileCommands::openAlbumFile(const QString& file) {
     path_ = QFileInfo(file).absoluteFilePath();
     albumfile::rememberAlbum(path_);
     markSaved();
+    // Media found elsewhere or left out are the album's new rows; only a
+    // save keeps them.
+    forcedUnsaved_ = openedChanges_;
+    refreshTitle();
     return true;
 }
 
@@ -231,6 +244,8 @@ bool AlbumFileCommands::openData(const albumfile::AlbumData& data, const QString
         const qint64 left = step > 0 ? clock.elapsed() * (steps - step) / step / 1000 : 0;
         progress.setLabelText(QStringLiteral("正在打开相册：%1 / %2，还要约 %3 秒").arg(step).arg(steps).arg(left));
     };
+    openedChanges_ = !places.missing.isEmpty() ||
+                     std::any_of(places.found.begin(), places.found.end(), [](const auto& f) { return f.first != f.second; });
     const albumfile::OpenOutcome outcome = albumfile::openAlbum(data, places, boards_, main_->paths(), hooks);
     progress.reset();
     for (int area = 0; area < 3; ++area) main_->refreshArea(area);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -55,6 +56,7 @@ public:
 
 private:
     unsigned long long revision() const;
+    QByteArray digest() const;
     bool askToSaveFirst();
     bool saveTo(const QString& file);
     bool openData(const albumfile::AlbumData& data, const QString& sourceFile, const QString& shownPath);
@@ -69,6 +71,10 @@ private:
     unsigned long long savedRevision_ = 0;
     unsigned long long autosavedRevision_ = 0;
     bool forcedUnsaved_ = false;
+    QByteArray savedDigest_;
+    mutable QByteArray digest_;  // of the boards at digestRevision_
+    mutable unsigned long long digestRevision_ = 0;
+    bool openedChanges_ = false;  // the album opened last differs from its file
     QMenu* menu_;
     QMenu* recentMenu_;
     QTimer* poll_;
