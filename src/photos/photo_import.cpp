@@ -479,7 +479,7 @@ void rebuildPhotoList(Board& main) {
         list.addRow({QString::number(r + 1), photos.cell(r, kName), asciiLower(photos.cell(r, kExtension)),
                      photos.cell(r, kWidth), photos.cell(r, kHeight),
                      photos.cell(r, kOrientation) == kLandscape ? QStringLiteral("横照片") : QStringLiteral("竖照片"),
-                     QStringLiteral("已绑定"), asciiLower(readablePath(photos.cell(r, kPath)))});
+                     QStringLiteral("已绑定"), readablePath(photos.cell(r, kPath))});
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/board.h"
 #include "core/main_board.h"
+#include "core/native_path.h"
 #include "core/work_paths.h"
 #include "core/working_tree.h"
 #include "photos/photo_fixtures.h"
@@ -140,6 +141,9 @@ TEST_F(PhotoImportTest, ImportsEveryKindOfJpegAndTurnsAwayBrokenFiles) {
     }
     EXPECT_EQ(main.table(kPhotoList).cell(1, 2), QStringLiteral(".jpg"));
     EXPECT_EQ(main.table(kPhotoList).cell(1, 5), QStringLiteral("竖照片"));
+    // Paths are shown as they are: the file system tells "Tall.JPG" from "tall.jpg".
+    EXPECT_TRUE(photos().cell(1, kPath).endsWith(QStringLiteral("/in/tall.JPG")));
+    EXPECT_EQ(main.table(kPhotoList).cell(1, 7), readablePath(photos().cell(1, kPath)));
 
     // The turned photo is upright: what was its left half is now on top.
     const QImage turned = readPicture(slotPicture(4));
