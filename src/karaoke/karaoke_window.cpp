@@ -328,7 +328,7 @@ void KaraokeWindow::loadSelectedRow() {
     say(loadRow(row));
 }
 
-QString KaraokeWindow::loadRow(int row) {
+QString KaraokeWindow::loadRow(int row, bool pairedSong) {
     const Table* karaoke = main_.findTable(kKaraokeTable);
     if (!karaoke || row < 0 || row >= karaoke->count()) return QString();
     // A different file is about to be shown: whatever played stops.
@@ -347,6 +347,9 @@ QString KaraokeWindow::loadRow(int row) {
     }
     panel_->update();
     setControlsEnabled(true);
+    // A song that cannot be opened says so itself.
+    const Table* music = main_.findTable(kMusicTable);
+    if (ok && pairedSong && songRow_ != row && music && row < music->count()) chooseSong(row);
     return ok ? skipped : error;
 }
 
@@ -504,7 +507,7 @@ void KaraokeWindow::settingsCommand() {
     // The preview showed the old look: the row is loaded again in the new
     // one, and the chosen song stays, so "播放" plays it at once.
     stopCommand();
-    say(loadRow(row));
+    say(loadRow(row, false));
 }
 
 void KaraokeWindow::pairingCommand() { pairing_->showPairing(main_); }

@@ -90,8 +90,10 @@ private:
     void clearSong();
     void showLoadedLook(const KaraokeLook& look);
     // Loads karaoke row `row` into the preview; what the user should hear
-    // of it (a file that cannot be read, lines skipped), else empty.
-    QString loadRow(int row);
+    // of it (a file that cannot be read, lines skipped), else empty. With
+    // `pairedSong`, also chooses the song it goes with (row k with song k,
+    // as "查看匹配" shows) when the album has one.
+    QString loadRow(int row, bool pairedSong = true);
     std::vector<int> selectedRows() const;
     bool canPlay();
 

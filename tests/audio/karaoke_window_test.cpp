@@ -141,6 +141,31 @@ TEST_F(KaraokeWindowTest, AnImportedFilePlaysAtOnce) {
     EXPECT_EQ(window->preview().overlay()->line('A').base.text.trimmed(), QStringLiteral("你好world"));
 }
 
+// Row k goes with song k: loading a row (by importing it or clicking it)
+// chooses its song, so "播放" plays at once.
+TEST_F(KaraokeWindowTest, ALoadedRowChoosesTheSongItIsPairedWith) {
+    addSong(QStringLiteral("first"));
+    addSong(QStringLiteral("second"));
+    window->prepare();
+    const QString chosen = QStringLiteral("suiEdit_xuanzhongyinyue");
+    window->importFiles({pf.path(QStringLiteral("yinyuegeci/a.ksc"))});
+    EXPECT_EQ(window->board().text(chosen), QStringLiteral("first"));
+    QTest::mouseClick(window->button(QStringLiteral("播放")), Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+    EXPECT_TRUE(window->isPlaying());
+
+    window->importFiles({pf.path(QStringLiteral("yinyuegeci/b.ksc"))});
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(window->board().text(chosen), QStringLiteral("second"));
+    EXPECT_EQ(window->songChoice()->currentText(), QStringLiteral("second"));
+    // A row without a song of its own keeps the song chosen.
+    window->importFiles({pf.path(QStringLiteral("yinyuegeci/a.ksc"))});
+    EXPECT_EQ(window->board().text(chosen), QStringLiteral("second"));
+    window->selectRow(0);
+    EXPECT_EQ(window->board().text(chosen), QStringLiteral("first"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+}
+
 TEST_F(KaraokeWindowTest, PairingShowsTheLongerTableAndFollowsDeletions) {
     for (const char* name : {"s1", "s2", "s3"}) main.table(kMusicTable).addRow({QString(), QString::fromLatin1(name)});
     addKaraokeRows(5);
