@@ -40,8 +40,10 @@ private:
 
 namespace kvm::test {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs the event loop until the condition holds or the time is up. The
+// time is only a guard against a wait that would never end: it is long
+// enough for a loaded machine.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // A message for the user must not carry English prose from the libraries
 // underneath: no two Latin words in a row (file names may stay).

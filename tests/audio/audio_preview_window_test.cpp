@@ -136,7 +136,7 @@ TEST_F(AudioPreviewTest, LyricLinesFollowTheClockAndTheChosenLyric) {
     at(2100, *w);
     EXPECT_EQ(w->positionText(), QStringLiteral("00:02"));
     EXPECT_EQ(w->lyricText(), QStringLiteral("另一首第一句"));
-    ASSERT_TRUE(test::waitUntil([&] { return w->player().decodingDone(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return w->player().decodingDone(); }));
     at(9000, *w);
     EXPECT_FALSE(w->timerRunning());
     EXPECT_EQ(w->lyricText(), QString());

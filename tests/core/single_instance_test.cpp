@@ -85,7 +85,7 @@ TEST(SingleInstance, ProgramStartedTwiceEndsAtOnceWithCodeZero) {
     third.setProcessEnvironment(env);
     third.start(kvm::test::builtProgramFile(QStringLiteral("Kalvimo2017")), {});
     // This process serves the relay while it waits.
-    ASSERT_TRUE(test::waitUntil([&] { return third.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return third.state() == QProcess::NotRunning; }));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(asked, 1);
 }

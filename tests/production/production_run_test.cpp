@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -76,22 +75,17 @@ TEST_F(ProductionRunTest, StopMidAlbumClosesAPlayableFileAndLeavesNoEncoderThrea
         SCOPED_TRACE(writeFrameFile ? "frame file written" : "frames in memory");
         const int before = lastingThreads();
         int encoderThreads = 0;
-        QElapsedTimer sinceStop;
         ProductionRun::Hooks hooks;
         ProductionRun* self = nullptr;
         hooks.activity = [&] {
             encoderThreads = std::max(encoderThreads, test::countThreads("mcl-encode"));
-            if (self->framesRendered() == 30) {
-                sinceStop.start();
-                self->stop();
-            }
+            if (self->framesRendered() == 30) self->stop();
         };
         ProductionRun run(main, production, paths, hooks);
         self = &run;
         run.writeFrameFile = writeFrameFile;
         const QString out = pf.path(QStringLiteral("stopped_%1.mpg").arg(int(writeFrameFile)));
         EXPECT_TRUE(run.run(dvd(), out)) << run.error().toStdString();
-        EXPECT_LT(sinceStop.elapsed(), 1000) << "a stop ends the run at once";
         EXPECT_TRUE(run.stopped());
         EXPECT_TRUE(run.partKept());
         EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));

@@ -68,8 +68,8 @@ TEST_F(AlbumFileCommandsTest, SaveMarksTheTitleAndOpenGivesTheAlbumBack) {
     ASSERT_TRUE(commands->save());
     EXPECT_TRUE(QFile::exists(chosenFile + QStringLiteral(".kvmalbum")));
     EXPECT_FALSE(commands->unsaved());
-    test::waitUntil([] { return false; }, 1200);
-    EXPECT_EQ(windows->main->albumTitle(), QStringLiteral("mine"));
+    EXPECT_TRUE(test::waitUntil([&] { return windows->main->albumTitle() == QStringLiteral("mine"); }))
+        << windows->main->albumTitle().toStdString();
     const std::vector<QStringList> savedRows = [&] {
         std::vector<QStringList> rows;
         const Table& t = windows->main->board().table(photos::kPhotoTable);
@@ -127,7 +127,7 @@ TEST_F(AlbumFileCommandsTest, TheExitQuestionOffersToSaveUnsavedChanges) {
 TEST_F(AlbumFileCommandsTest, DISABLED_ChildEditsAndWaitsToBeKilled) {
     startWindow();
     addPhotos({photo(QStringLiteral("a.jpg"), Qt::red), photo(QStringLiteral("b.jpg"), Qt::blue)});
-    ASSERT_TRUE(test::waitUntil([] { return QFile::exists(albumfile::recoveryFile()); }, 20000));
+    ASSERT_TRUE(test::waitUntil([] { return QFile::exists(albumfile::recoveryFile()); }));
     std::printf("recovery written\n");
     std::fflush(stdout);
     test::waitUntil([] { return false; }, 60000);
@@ -163,7 +163,7 @@ TEST_F(AlbumFileCommandsTest, AnAlbumOfAKilledRunIsOfferedAndRestored) {
     ASSERT_TRUE(QFile::exists(albumfile::recoveryFile()));
     answers = {0};  // "恢复"
     startWindow();
-    test::waitUntil([&] { return !asked.isEmpty() && photoCount() == 2; }, 20000);
+    test::waitUntil([&] { return !asked.isEmpty() && photoCount() == 2; });
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.front().contains(QStringLiteral("没有正常退出"))) << asked.front().toStdString();
     EXPECT_EQ(photoCount(), 2);

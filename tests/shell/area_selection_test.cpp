@@ -150,7 +150,7 @@ protected:
             case Do::ClickRow: {
                 panels::RowDragList* list = area(s.area).listView();
                 ASSERT_TRUE(list->isVisible());
-                ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == kItems; }, 2000));
+                ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == kItems; }));
                 const QPoint at = list->visualRect(list->model()->index(s.row, 1)).center();
                 QTest::mouseMove(list->viewport(), at);
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);

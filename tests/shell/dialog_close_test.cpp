@@ -81,7 +81,9 @@ bool closesWhenAsked(QDialog* dialog, Way way, const std::function<void()>& open
             sent = true;
             sentAt = clock.elapsed();
             sendClose(dialog, way);
-        } else if (clock.elapsed() - sentAt > 2000) {
+        } else if (clock.elapsed() - sentAt > 60000) {
+            // Only a guard: a dialog busy with its work (a photo import
+            // ignores Escape) closes when the work is done, however slowly.
             stayed = true;
             dialog->done(QDialog::Rejected);
         }

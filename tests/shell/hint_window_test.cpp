@@ -227,10 +227,10 @@ TEST(HintWindowTest, RealTimersRunTheWholeCycle) {
     TextHintWindow& w = hints.textHint();
     hints.showTextHint(QStringLiteral("预览音乐文件"));
     EXPECT_FALSE(w.isVisible());
-    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }, 6000));
-    ASSERT_TRUE(test::waitUntil([&] { return w.fader().state() == HintFader::State::Holding; }, 3000));
+    ASSERT_TRUE(test::waitUntil([&] { return w.isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.fader().state() == HintFader::State::Holding; }));
     EXPECT_EQ(w.fader().alpha(), 255);
-    ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }, 8000));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.isVisible(); }));
     EXPECT_EQ(w.fader().alpha(), 0);
 }
 

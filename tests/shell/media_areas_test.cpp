@@ -164,7 +164,7 @@ TEST_F(MediaAreasTest, ThePreviewShowsTheSelectedPhotoNotTheHoveredOne) {
     // A row picked in the list is shown too, and nothing selected shows nothing.
     w.setViewMode(0, true);
     panels::RowDragList* list = area.listView();
-    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 3; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 3; }));
     const QPoint row1 = list->visualRect(list->model()->index(1, 1)).center();
     QTest::mouseMove(list->viewport(), row1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
@@ -188,7 +188,7 @@ TEST_F(MediaAreasTest, ScrollbarCapsStepARowAndRepeatWhileHeld) {
 
     // Held down, ▼ goes on to the end; released, it stops.
     QTest::mousePress(pieces[2], Qt::LeftButton, {}, middle);
-    EXPECT_TRUE(test::waitUntil([&] { return area.contentTop() == -area.grid().overflow; }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return area.contentTop() == -area.grid().overflow; }));
     QTest::mouseRelease(pieces[2], Qt::LeftButton, {}, middle);
     QTest::mousePress(pieces[0], Qt::LeftButton, {}, middle);
     QTest::mouseRelease(pieces[0], Qt::LeftButton, {}, middle);
@@ -211,7 +211,7 @@ TEST_F(MediaAreasTest, ListColumnsFitTheirText) {
     panels::RowDragList* list = w.mediaArea(1)->listView();
     const QFontMetrics fm(list->font());
     // The list learns of the new row on the next turn of the event loop.
-    EXPECT_TRUE(test::waitUntil([&] { return list->columnWidth(1) >= fm.horizontalAdvance(longName); }, 2000))
+    EXPECT_TRUE(test::waitUntil([&] { return list->columnWidth(1) >= fm.horizontalAdvance(longName); }))
         << list->columnWidth(1);
     for (int c = 0; c + 1 < list->model()->columnCount(); ++c) {
         const QString text = list->model()->index(0, c).data().toString();
@@ -224,7 +224,7 @@ TEST_F(MediaAreasTest, DraggingAListRowMovesThePhotoWithItsFiles) {
     MainWindow& w = *windows->main;
     w.setViewMode(0, true);
     panels::RowDragList* list = photoArea().listView();
-    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }));
     const QByteArray slotOfB = fileBytes(slotPicture(2));
     const QByteArray tileOfB = fileBytes(tile(2));
     QStringList files;

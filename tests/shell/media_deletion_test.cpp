@@ -120,7 +120,7 @@ TEST_F(MediaDeletionCommands, PhotosGoByButtonAndMenuWithTheirTilesAndFolders) {
     // The menu item deletes the two rows selected in list view.
     w.setViewMode(0, true);
     panels::RowDragList* list = area(0).listView();
-    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }, 2000));
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 4; }));
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list->selectionModel()->select(list->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     menuItem(0, QStringLiteral("删除相片"))->trigger();

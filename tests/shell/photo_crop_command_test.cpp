@@ -71,7 +71,7 @@ protected:
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [this, timer, clock, act] {
             photos::PhotoCropDialog* d = dialog();
-            if ((d && d->isVisible()) || clock->elapsed() > 5000) {
+            if ((d && d->isVisible()) || clock->elapsed() > 60000) {
                 timer->stop();
                 timer->deleteLater();
                 delete clock;

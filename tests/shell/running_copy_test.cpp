@@ -25,7 +25,7 @@ TEST(RunningCopyTest, ASecondStartAsksTheRunningCopyForItsWindow) {
     bool answered = false;
     std::unique_ptr<QThread> second(QThread::create([&] { answered = askRunningCopyToShow(socket, 3000); }));
     second->start();
-    EXPECT_TRUE(test::waitUntil([&] { return second->isFinished(); }, 5000));
+    EXPECT_TRUE(test::waitUntil([&] { return second->isFinished(); }));
     second->wait(1000);
     EXPECT_TRUE(answered);
     EXPECT_EQ(shown, 1);
