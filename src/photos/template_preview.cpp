@@ -57,7 +57,10 @@ QSize pictureSize(QSize slotPicture) {
     return QSize(std::max(1, w), std::max(1, h));
 }
 
-int instancePauseMs(int photoCount) { return photoCount > 1 ? 30 : 10; }
+int dueFrame(long long elapsedMs, int first, int last) {
+    const long long due = first + std::max(0LL, elapsedMs) * kFramesPerSecond / 1000;
+    return int(std::min<long long>(due, last));
+}
 
 QString folder(const WorkPaths& paths) { return paths.path(kPreviewFolder); }
 

@@ -30,10 +30,14 @@ constexpr int kMostSlots = 64;
 // (each side in proportion, rounded down; never below one pixel).
 QSize pictureSize(QSize slotPicture);
 
-// Pause between two frames of the instance (more photos, more to decode)
-// and of the ending template.
-int instancePauseMs(int photoCount);
-constexpr int kEndingPauseMs = 5;
+// The preview plays at the album's speed, 25 frames a second, and gives the
+// ending template as many frames as an album gives it.
+constexpr int kFramesPerSecond = 25;
+constexpr int kEndingFrames = 100;
+// The frame due `elapsedMs` after frame `first` was due, at the album's
+// speed, but never past `last`: a frame that took long to draw makes the
+// next ones skip rather than the preview fall behind.
+int dueFrame(long long elapsedMs, int first, int last);
 
 // The preview folder and the files in it.
 QString folder(const WorkPaths& paths);

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/work_paths.h"
 #include "album/photo_columns.h"
@@ -27,6 +28,7 @@ const QString kExit = QStringLiteral("Edit_Exit");
 const QString kReadyWord = QStringLiteral("picture_0_wancheng");
 const QString kPlaying = QStringLiteral("Play");
 const QString kLeave = QStringLiteral("tuichuxunhuan");
+constexpr int kStepMs = 10;
 
 QLineEdit* field(QWidget* parent, const QString& caption, const char* name, int top) {
     auto* label = new QLabel(caption, parent);
@@ -215,8 +217,12 @@ void TemplatePreviewWindow::tick() {
             if (player_->picturesReady() && board().is(kReady, kReadyWord)) {
                 const bool instance = stage_ == Stage::LoadingInstance;
                 stage_ = instance ? Stage::Instance : Stage::Ending;
-                stepTimer_->start(instance ? photos::preview::instancePauseMs(facts_.photoCount)
-                                           : photos::preview::kEndingPauseMs);
+                // Looked at often; each look shows the frame the album's
+                // clock has reached.
+                playStart_ = board().number(kFrameCounter) + 1;
+                playClock_.start();
+                stepTimer_->start(kStepMs);
+                tick();
                 return;
             }
             if (!player_->loaded()) {
@@ -227,20 +233,21 @@ void TemplatePreviewWindow::tick() {
             }
             return;
         }
-        case Stage::Instance: {
-            const int frame = board().number(kFrameCounter) + 1;
-            board().setNumber(kFrameCounter, frame);
-            player_->setFrameNum(frame);
-            showFrame();
-            if (frame + 1 >= player_->totalFrames()) finishInstance();
-            return;
-        }
+        case Stage::Instance:
         case Stage::Ending: {
-            const int frame = board().number(kFrameCounter) + 1;
-            board().setNumber(kFrameCounter, frame);
-            player_->setFrameNum(frame);
-            showFrame();
-            if (frame + 1 >= player_->totalFrames()) {
+            const bool instance = stage_ == Stage::Instance;
+            const int total = player_->totalFrames();
+            const int last = std::max(playStart_, (instance ? total : std::min(total, photos::preview::kEndingFrames)) - 1);
+            const int frame = photos::preview::dueFrame(playClock_.elapsed(), playStart_, last);
+            if (frame > board().number(kFrameCounter)) {
+                board().setNumber(kFrameCounter, frame);
+                player_->setFrameNum(frame);
+                showFrame();
+            }
+            if (frame < last) return;
+            if (instance) {
+                finishInstance();
+            } else {
                 // The last frame stays in view.
                 stepTimer_->stop();
                 stage_ = Stage::Finished;

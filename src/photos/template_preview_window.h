@@ -71,6 +71,8 @@ private:
     photos::preview::PhotoFacts facts_;
     Stage stage_ = Stage::Idle;
     QElapsedTimer loadClock_;
+    QElapsedTimer playClock_;  // since the first frame of the playing movie was due
+    int playStart_ = 0;
     QImage composite_;
 
     QWidget* area_;

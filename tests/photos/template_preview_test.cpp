@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QMouseEvent>
@@ -50,10 +51,14 @@ TEST(TemplatePreviewScaling, SlotPicturesShrinkFromTheAlbumFrameToThePreview) {
         EXPECT_EQ(preview::pictureSize(c.slot), c.preview) << c.slot.width() << "x" << c.slot.height();
 }
 
-TEST(TemplatePreviewScaling, InstancesWithMorePhotosStepMoreSlowly) {
-    EXPECT_EQ(preview::instancePauseMs(1), 10);
-    EXPECT_EQ(preview::instancePauseMs(2), 30);
-    EXPECT_EQ(preview::instancePauseMs(3), 30);
+TEST(TemplatePreviewScaling, FramesAreDueAtTheAlbumsSpeed) {
+    const struct {
+        long long ms;
+        int first, last, due;
+    } cases[] = {{0, 0, 99, 0},    {39, 0, 99, 0},      {40, 0, 99, 1},  {1000, 0, 99, 25},
+                 {3960, 0, 99, 99}, {100000, 0, 99, 99}, {40, 1, 99, 2},  {-5, 0, 99, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(preview::dueFrame(c.ms, c.first, c.last), c.due) << c.ms << " " << c.first;
 }
 
 namespace {
@@ -236,8 +241,7 @@ TEST_F(TemplatePreviewTest, PlaysTheInstanceThenTheEndingAndLeavesTheAlbumAsItWa
     EXPECT_EQ(w->board().text(QStringLiteral("Edit_xuangzhong")), QStringLiteral("1"));
 
     // Frames move while the instance plays.
-    ASSERT_TRUE(test::waitUntil([&] { return w->stage() == TemplatePreviewWindow::Stage::Instance && w->frameCounter() >= 5; },
-                                20000));
+    ASSERT_TRUE(test::waitUntil([&] { return w->stage() == TemplatePreviewWindow::Stage::Instance && w->frameCounter() >= 5; }));
     EXPECT_TRUE(w->frameVisible());
     const QImage early = w->shownFrame();
     ASSERT_EQ(early.size(), QSize(800, 450));
@@ -246,13 +250,37 @@ TEST_F(TemplatePreviewTest, PlaysTheInstanceThenTheEndingAndLeavesTheAlbumAsItWa
     EXPECT_EQ(readPicture(preview::instanceFolder(paths, n) + QStringLiteral("picture_1.rar")).size(),
               preview::pictureSize(readPicture(paths.path(QStringLiteral("smxcwjj/tp_wjj/tp_wjj/tp_wjj_%1/picture_1.rar").arg(n)))
                                        .size()));
-    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 60 || w->stage() != TemplatePreviewWindow::Stage::Instance; },
-                                20000));
+    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 60 || w->stage() != TemplatePreviewWindow::Stage::Instance; }));
     EXPECT_NE(w->shownFrame(), early);
 
+    // Each stage plays at the album's 25 frames a second: frames seen some
+    // time apart are at most that time's worth of frames apart (a busy
+    // machine makes frames skip, never run fast).
+    struct Seen {
+        TemplatePreviewWindow::Stage stage;
+        int frame;
+        qint64 at;
+    };
+    std::vector<Seen> seen;
+    QElapsedTimer clock;
+    clock.start();
     // The ending template starts from the instance's last frame and stops on its own last frame.
-    ASSERT_TRUE(test::waitUntil([&] { return w->stage() == TemplatePreviewWindow::Stage::Finished; }, 60000))
-        << static_cast<int>(w->stage()) << " " << messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        seen.push_back({w->stage(), w->frameCounter(), clock.elapsed()});
+        return w->stage() == TemplatePreviewWindow::Stage::Finished;
+    }, 60000)) << static_cast<int>(w->stage()) << " " << messages.join(QLatin1Char('|')).toStdString();
+    int endingFrames = 0;
+    for (const TemplatePreviewWindow::Stage stage : {TemplatePreviewWindow::Stage::Instance, TemplatePreviewWindow::Stage::Ending}) {
+        std::vector<Seen> of;
+        for (const Seen& x : seen)
+            if (x.stage == stage) of.push_back(x);
+        ASSERT_GE(of.size(), 2u) << static_cast<int>(stage);
+        EXPECT_LE(of.back().frame - of.front().frame, (of.back().at - of.front().at) / 40 + 2) << static_cast<int>(stage);
+        if (stage == TemplatePreviewWindow::Stage::Ending) endingFrames = of.back().frame;
+    }
+    // The ending gets as many frames as in an album.
+    EXPECT_LE(w->frameCounter(), preview::kEndingFrames - 1);
+    EXPECT_GE(w->frameCounter(), endingFrames);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(w->frameVisible());
     EXPECT_FALSE(w->shownFrame().isNull());
@@ -274,7 +302,7 @@ TEST_F(TemplatePreviewTest, StopEndsTheWaitAndPlayStartsAgainFromTheOpeningPictu
     auto w = window_();
     w->loadTimeoutMs = 60000;
     ASSERT_TRUE(w->runCommand(0));
-    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 3; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 3; }));
     w->stop();
     EXPECT_EQ(w->stage(), TemplatePreviewWindow::Stage::Idle);
     EXPECT_FALSE(w->frameVisible());
@@ -295,7 +323,7 @@ TEST_F(TemplatePreviewTest, StopEndsTheWaitAndPlayStartsAgainFromTheOpeningPictu
     const QImage opening = readPicture(preview::startPicture(paths));
     ASSERT_EQ(opening.size(), QSize(1920, 1080));
     EXPECT_GT(opening.pixelColor(960, 540).green(), 80);
-    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 2; }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return w->frameCounter() >= 2; }));
     w->reject();  // the title's close button and Escape end here too
     EXPECT_FALSE(QFileInfo::exists(preview::folder(paths)));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
@@ -308,7 +336,7 @@ TEST_F(TemplatePreviewTest, DamagedMovieOrMissingFolderGivesAMessageNotACrash) {
     pf.write(QDir(pf.path()).relativeFilePath(movie), "{\"damaged\":");
     auto w = window_();
     ASSERT_TRUE(w->runCommand(0));
-    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty(); }));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("模板文件已损坏"))) << messages[0].toStdString();
     EXPECT_EQ(w->stage(), TemplatePreviewWindow::Stage::Idle);
     w->reject();
@@ -318,7 +346,7 @@ TEST_F(TemplatePreviewTest, DamagedMovieOrMissingFolderGivesAMessageNotACrash) {
     messages.clear();
     QDir(QFileInfo(movie).path()).removeRecursively();
     ASSERT_TRUE(w->runCommand(0));
-    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty() && !w->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.isEmpty() && !w->isVisible(); }));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("找不到相片所在的模板文件夹"))) << messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(preview::folder(paths)));
 }
@@ -367,7 +395,7 @@ TEST_F(PhotoPreviewCommandTest, DoubleClickingATileOpensThePreviewAndTheMenuItem
     for (const auto& f : windows->features)
         if (auto* p = qobject_cast<TemplatePreviewWindow*>(f.get())) preview = p;
     ASSERT_NE(preview, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return preview->frameCounter() >= 3; }, 20000))
+    ASSERT_TRUE(test::waitUntil([&] { return preview->frameCounter() >= 3; }))
         << messages.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->facts().name, QStringLiteral("a"));
