@@ -199,6 +199,9 @@ void ProductionWindow::showFinished() {
     } else {
         showMadeStatus();
         timeLeft_->setText(QStringLiteral("剩余时间：0 秒"));
+        // The last frames of the ending template are encoded after the
+        // renderer's last report: the bar of a finished album is full.
+        activity_->setValue(activity_->maximum());
     }
     stop_->setText(QStringLiteral("完成"));
     stop_->setEnabled(true);

@@ -133,6 +133,8 @@ TEST_F(MakeCommand, TheBarsShowTheFramesMadeAndTheTemplatePlaying) {
         if (w->production->statusText().startsWith(QStringLiteral("相册制作完成"))) {
             EXPECT_EQ(overall->value(), 200);
             EXPECT_EQ(overall->maximum(), 200);
+            EXPECT_GT(second->maximum(), 1);
+            EXPECT_EQ(second->value(), second->maximum()) << "the template bar of a finished album is full";
             w->production->closeCommand();
             return;
         }
