@@ -92,7 +92,10 @@ std::unique_ptr<QFileDialog> makeAlbumSaveDialog(QWidget* parent, const QString&
     else if (kind == QLatin1String("AVI")) filter = QStringLiteral("AVI 格式相册 (*.avi)");
     else if (kind == QLatin1String("MP4")) filter = QStringLiteral("MP4 格式相册 (*.mp4)");
     else filter = QStringLiteral("%1 格式相册 (*.mpg)").arg(kind);
-    auto dialog = std::make_unique<QFileDialog>(parent, QStringLiteral("保存相册"), startFolder, filter);
+    // Not "保存相册": that saves the album file; this one writes the video.
+    const QString title = kind == QLatin1String("XLTP") ? QStringLiteral("保存序列图片")
+                                                        : QStringLiteral("保存 %1 视频").arg(kind);
+    auto dialog = std::make_unique<QFileDialog>(parent, title, startFolder, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     // An image sequence goes into a new folder; the make command refuses one that exists.

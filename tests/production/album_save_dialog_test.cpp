@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "production/make_command.h"
@@ -32,6 +33,11 @@ TEST(AlbumSaveDialogTest, ProposesMyAlbumWithTheKindsExtension) {
     EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     ASSERT_FALSE(dialog->selectedFiles().isEmpty());
     EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).fileName(), QStringLiteral("我的相册.avi"));
+    // Titled by what it writes, unlike the album file's "保存相册".
+    for (const auto& [kind, title] : {std::pair{"AVI", "保存 AVI 视频"}, std::pair{"DVD", "保存 DVD 视频"},
+                                      std::pair{"MP4", "保存 MP4 视频"}, std::pair{"XLTP", "保存序列图片"}})
+        EXPECT_EQ(makeAlbumSaveDialog(nullptr, dir.path(), QString::fromLatin1(kind), QStringLiteral("JPG"))->windowTitle(),
+                  QString::fromUtf8(title));
 }
 
 }  // namespace
