@@ -3,7 +3,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "core/ini_file.h"
 #include "core/text_decoding.h"
@@ -89,13 +91,39 @@ QUrl templatePageUrl(const QString& programFolder, QString* problem) {
     return QUrl::fromLocalFile(page.absoluteFilePath());
 }
 
+bool webBrowserFound(const QUrl& url) {
+    if (!qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    // The desktop hands pages to xdg-open, which starts without a browser
+    // as well and then fails where nobody sees it.
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return false;
+    const QString mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (!mime.isEmpty()) {
+        QProcess query;
+        const QString type = url.isLocalFile() ? QStringLiteral("text/html") : QStringLiteral("x-scheme-handler/") + url.scheme();
+        query.start(mime, {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (query.waitForFinished(3000) && !query.readAllStandardOutput().trimmed().isEmpty()) return true;
+        if (query.state() != QProcess::NotRunning) {
+            query.kill();
+            query.waitForFinished(1000);
+        }
+    }
+    // Without a chosen handler xdg-open tries the usual browsers itself.
+    for (const char* name : {"x-www-browser", "www-browser", "sensible-browser", "firefox", "firefox-esr", "chromium",
+                             "chromium-browser", "google-chrome", "epiphany", "falkon", "konqueror"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty()) return true;
+    return false;
+}
+
 bool openTemplatePage(const QString& programFolder, const UrlOpener& opener, QString* problem) {
     const QUrl url = templatePageUrl(programFolder, problem);
     if (url.isEmpty()) return false;
+    const QString shown = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
+    if (!opener && !webBrowserFound(url)) {
+        if (problem) *problem = QStringLiteral("没有找到可以打开网页的浏览器，无法打开模板页面：%1").arg(shown);
+        return false;
+    }
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
-    if (!opened && problem)
-        *problem = QStringLiteral("无法打开模板页面：%1").arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
-                                                                         : url.toDisplayString());
+    if (!opened && problem) *problem = QStringLiteral("无法打开模板页面：%1").arg(shown);
     return opened;
 }
 

@@ -24,9 +24,15 @@ QUrl templatePageUrl(const QString& programFolder, QString* problem);
 
 using UrlOpener = std::function<bool(const QUrl&)>;
 
+// Whether the desktop has a browser to hand `url` to: one set in $BROWSER,
+// the handler xdg-mime names for its kind, or a usual browser xdg-open
+// would try.
+bool webBrowserFound(const QUrl& url);
+
 // What the button does: opens the page with `opener` (the desktop's own
-// handler when empty). False with `problem` set when there is nothing to open
-// or the opener refused; the opener is not called for an unusable setting.
+// handler when empty, after making sure it has a browser). False with
+// `problem` set when there is nothing to open, no browser or the opener
+// refused; the opener is not called for an unusable setting.
 bool openTemplatePage(const QString& programFolder, const UrlOpener& opener = {}, QString* problem = nullptr);
 
 }  // namespace kvm

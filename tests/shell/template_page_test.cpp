@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
@@ -108,6 +109,35 @@ TEST(TemplatePage, APageTheDesktopCannotOpenIsReported) {
     QString problem;
     EXPECT_FALSE(openTemplatePage(folder.path(), [](const QUrl&) { return false; }, &problem));
     EXPECT_EQ(problem, QStringLiteral("无法打开模板页面：https://example.com/"));
+}
+
+// A desktop whose xdg-open has no browser to start: the button says so
+// instead of starting xdg-open to fail unseen.
+TEST(TemplatePage, WithoutABrowserTheButtonSaysSo) {
+    test::ProgramFolder folder;
+    folder.write(kSettingsFileName, "template_page=https://example.com/\n");
+    const QString bin = folder.path(QStringLiteral("bin"));
+    const QString marker = folder.path(QStringLiteral("xdg-open-ran"));
+    folder.write(QStringLiteral("bin/xdg-open"), QStringLiteral("#!/bin/sh\ntouch '%1'\nexit 3\n").arg(marker).toUtf8());
+    folder.write(QStringLiteral("bin/xdg-mime"), "#!/bin/sh\nexit 0\n");
+    for (const char* name : {"bin/xdg-open", "bin/xdg-mime"})
+        QFile::setPermissions(folder.path(QString::fromLatin1(name)), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH"), browser = qgetenv("BROWSER");
+    qputenv("PATH", bin.toLocal8Bit());
+    qunsetenv("BROWSER");
+    QString problem;
+    const bool opened = openTemplatePage(folder.path(), {}, &problem);
+    const bool found = webBrowserFound(QUrl(QStringLiteral("https://example.com/")));
+    // xdg-mime naming a handler is a browser.
+    folder.write(QStringLiteral("bin/xdg-mime"), "#!/bin/sh\necho firefox.desktop\n");
+    const bool foundNamed = webBrowserFound(QUrl(QStringLiteral("https://example.com/")));
+    qputenv("PATH", path);
+    if (!browser.isEmpty()) qputenv("BROWSER", browser);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(problem, QStringLiteral("没有找到可以打开网页的浏览器，无法打开模板页面：https://example.com/"));
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(foundNamed);
 }
 
 }  // namespace kvm
