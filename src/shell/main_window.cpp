@@ -58,6 +58,8 @@ const char* const kCommandCaptions[] = {"添加相片", "添加音乐", "添加�
 
 const char* const kAreaCaptions[] = {"相片区域", "音乐区域", "歌词区域", "网站模板"};
 
+const QString kAlbumMenuHint = QStringLiteral("相册：新建、打开、保存相册文件（打开 Ctrl+O，保存 Ctrl+S）");
+
 QFont songFont(int pixels) {
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(pixels);
@@ -261,6 +263,20 @@ void MainWindow::buildWidgets() {
     albumTitle_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     albumTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
     albumTitle_->setFont(songFont(12));
+    albumButton_ = new QPushButton(QStringLiteral("相册"), this);
+    albumButton_->setObjectName(QStringLiteral("Button_xiangce"));
+    albumButton_->setFont(songFont(12));
+    albumButton_->setFlat(true);
+    albumButton_->setCursor(Qt::PointingHandCursor);
+    albumButton_->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1px solid "
+                                               "rgba(255,255,255,90); border-radius: 3px; padding: 1px 8px; }"
+                                               "QPushButton:hover { background: rgba(255,255,255,40); }"));
+    albumButton_->adjustSize();
+    albumButton_->hide();
+    attachHoverHint(albumButton_, kAlbumMenuHint, hints_);
+    connect(albumButton_, &QPushButton::clicked, this, [this] {
+        if (albumMenu) albumMenu(albumButton_->mapToGlobal(QPoint(0, albumButton_->height())));
+    });
     refreshSummary();
 }
 
@@ -285,9 +301,7 @@ void MainWindow::placeWidgets() {
 
     for (size_t i = 0; i < commands_.size() && i < layout_.commands.size(); ++i)
         commands_[i]->setGeometry(layout_.commands[i]);
-    // After the version text, on the same line.
-    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
-    albumTitle_->raise();
+    placeAlbumTitle();
     for (panels::MediaArea* a : areas_) a->setGeometry(layout_.mediaArea);
     infoPanels_[0]->setGeometry(layout_.infoPhoto);
     infoPanels_[1]->setGeometry(layout_.infoMusic);
@@ -327,8 +341,9 @@ bool MainWindow::runStartup() {
                                                                       ? QStringLiteral("1.0")
                                                                       : QCoreApplication::applicationVersion()));
     versionLabel_->adjustSize();
-    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
     versionLabel_->show();
+    albumButton_->show();
+    placeAlbumTitle();
     QPixmap icon(32, 32);
     icon.fill(Qt::transparent);
     {
@@ -430,10 +445,25 @@ void MainWindow::closeCommand() {
     if (exitDialog_) exitDialog_->ask(albumUnsaved && albumUnsaved(), albumName ? albumName() : QString());
 }
 
+void MainWindow::placeAlbumTitle() {
+    // After the version text, on the same line: "相册", then the album's name.
+    albumButton_->move(versionLabel_->x() + versionLabel_->width() + 24,
+                       versionLabel_->y() + (versionLabel_->height() - albumButton_->height()) / 2);
+    albumTitle_->move(albumButton_->x() + albumButton_->width() + 10, versionLabel_->y());
+    albumButton_->raise();
+    albumTitle_->raise();
+}
+
+bool MainWindow::onAlbumSpot(const QPoint& pos) const {
+    if (!albumMenu) return false;
+    if (QRect(0, 0, 44, std::max(44, layout_.titleLeft.height())).contains(pos)) return true;
+    return !albumTitle_->isHidden() && !albumTitle_->text().isEmpty() && albumTitle_->geometry().contains(pos);
+}
+
 void MainWindow::setAlbumTitle(const QString& text) {
     albumTitle_->setText(text);
     albumTitle_->adjustSize();
-    albumTitle_->move(versionLabel_->x() + versionLabel_->width() + 24, versionLabel_->y());
+    placeAlbumTitle();
     setWindowTitle(text.isEmpty() ? QStringLiteral("Kalvimo2017") : text + QStringLiteral(" - Kalvimo2017"));
 }
 
@@ -555,9 +585,11 @@ MainWindow::TitleButton MainWindow::titleButtonAt(const QPoint& pos) const {
 void MainWindow::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPoint pos = e->position().toPoint();
-    // The program's icon at the left of the title strip opens the album menu.
-    if (albumMenu && QRect(0, 0, 44, std::max(44, layout_.titleLeft.height())).contains(pos)) {
-        albumMenu(mapToGlobal(QPoint(4, std::max(44, layout_.titleLeft.height()))));
+    // The program's icon at the left of the title strip and the album's
+    // name open the album menu.
+    if (onAlbumSpot(pos)) {
+        hints_.startFadeOut();
+        albumMenu(mapToGlobal(QPoint(pos.x() < 44 ? 4 : albumTitle_->x(), std::max(44, layout_.titleLeft.height()))));
         return;
     }
     pressed_ = titleButtonAt(pos);
@@ -577,6 +609,12 @@ void MainWindow::mouseMoveEvent(QMouseEvent* e) {
     if (dragging_) {
         move(e->globalPosition().toPoint() - dragOffset_);
         return;
+    }
+    const bool overAlbum = onAlbumSpot(e->position().toPoint());
+    if (overAlbum != overAlbumSpot_) {
+        overAlbumSpot_ = overAlbum;
+        if (overAlbum) hints_.showTextHint(kAlbumMenuHint);
+        else hints_.startFadeOut();
     }
     hoverTitleButton(titleButtonAt(e->position().toPoint()));
 }
@@ -614,6 +652,12 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* e) {
     applyLayout(mode);
 }
 
-void MainWindow::leaveEvent(QEvent*) { hoverTitleButton(kNone); }
+void MainWindow::leaveEvent(QEvent*) {
+    if (overAlbumSpot_) {
+        overAlbumSpot_ = false;
+        hints_.startFadeOut();
+    }
+    hoverTitleButton(kNone);
+}
 
 }  // namespace kvm

@@ -167,6 +167,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    // The icon and the album's name, which open the album menu.
+    bool onAlbumSpot(const QPoint& pos) const;
+    void placeAlbumTitle();
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseDoubleClickEvent(QMouseEvent*) override;
     void leaveEvent(QEvent*) override;
@@ -221,6 +224,9 @@ private:
     int previewArea_ = -1;  // the area whose selected item the preview shows
     QLabel* iconImage_ = nullptr;
     QLabel* albumTitle_ = nullptr;
+    // "相册" in the title strip: the album menu, as under the program's icon.
+    QPushButton* albumButton_ = nullptr;
+    bool overAlbumSpot_ = false;  // the pointer is on the icon or the album's name
     std::map<QString, QLabel*> infoLabels_;
     QTimer* summaryTimer_ = nullptr;
     QTimer* exitTimer_ = nullptr;
