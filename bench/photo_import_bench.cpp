@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const double decodeSeconds = t.nsecsElapsed() / 1e9;
 
     // Each import starts from an empty album over the program folder's library.
-    auto importSeconds = [&](int workers, double* seconds) {
+    auto importSeconds = [&](int workers, bool bySubject, double* seconds) {
         kvm::Board main(QStringLiteral("TForm1"));
         kvm::Board window(QStringLiteral("TMainForm"));
         kvm::defineMainBoard(main);
@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
         kvm::WorkPaths paths(programFolder, &main);
         kvm::library::load(main, paths);
         kvm::RandomDraws draws(1);
-        kvm::photos::PhotoImport import(main, window, paths, draws, kvm::photos::CropSettings{});
+        kvm::photos::CropSettings crop;
+        crop.bySubject = bySubject;
+        kvm::photos::PhotoImport import(main, window, paths, draws, crop);
         import.workers = workers;
         QElapsedTimer timer;
         timer.start();
@@ -96,13 +98,21 @@ int main(int argc, char** argv) {
         return true;
     };
     const int cores = QThread::idealThreadCount();
-    double oneWorker = 0, allWorkers = 0;
-    if (!importSeconds(1, &oneWorker) || !importSeconds(0, &allWorkers)) return 1;
+    double oneWorker = 0, allWorkers = 0, oneSearching = 0, allSearching = 0;
+    if (!importSeconds(1, false, &oneWorker) || !importSeconds(0, false, &allWorkers) ||
+        !importSeconds(1, true, &oneSearching) || !importSeconds(0, true, &allSearching))
+        return 1;
     std::printf("full-size decode:            %.1f photos/s\n", count / decodeSeconds);
     std::printf("photo import, 1 worker:      %.1f photos/s\n", count / oneWorker);
     std::printf("photo import, %d workers:     %.1f photos/s\n", cores, count / allWorkers);
     std::printf("import time / full decode time: %.2f with 1 worker, %.2f with %d (goal 0.6, at most 1.0)\n",
                 oneWorker / decodeSeconds, allWorkers / decodeSeconds, cores);
+    // The crop by faces and subject searches a 1000-pixel copy of every photo.
+    std::printf("with the crop by faces and subject: %.1f photos/s with 1 worker, %.1f with %d\n", count / oneSearching,
+                count / allSearching, cores);
+    std::printf("import time / full decode time, crop by faces and subject: %.2f with 1 worker, %.2f with %d "
+                "(goal 0.25)\n",
+                oneSearching / decodeSeconds, allSearching / decodeSeconds, cores);
     std::printf("load average before / after: %s / %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
     return 0;
 }

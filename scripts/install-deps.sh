@@ -22,6 +22,9 @@ packages=(
   libgtest-dev libgmock-dev
   # photographs the colour conversion test compares against swscale on
   mate-backgrounds
+  # the automatic crop's face search; its library package ships the photos
+  # of people the crop tests and the crop bench use (examples/faces)
+  libdlib-dev libdlib19.1
   qt6-translations-l10n
   xvfb xauth x11-apps imagemagick
   desktop-file-utils xdotool

@@ -39,7 +39,8 @@ const QStringList& importWindowFields() {
 }
 
 const QStringList& otherSettingsFields() {
-    static const QStringList fields = {photos::kLandscapeFullScreenField, photos::kPortraitZoomedField};
+    static const QStringList fields = {photos::kLandscapeFullScreenField, photos::kPortraitZoomedField,
+                                       photos::kBySubjectField};
     return fields;
 }
 

@@ -15,7 +15,8 @@ namespace kvm::albumfile {
 
 // The boards an album lives on: the main window's (its tables and
 // settings), the add-photos window's (the template counters) and the
-// other-settings dialog's (the crop choices; none in the batch tool).
+// other-settings dialog's (the crop choices; the batch tool keeps a board
+// of its own for them).
 struct AlbumBoards {
     Board* main = nullptr;
     Board* importWindow = nullptr;

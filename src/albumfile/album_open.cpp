@@ -98,8 +98,11 @@ photos::CropSettings savedCropSettings(const AlbumData& data, const QString& oth
     const auto& fields = board->second.fields;
     const auto landscape = fields.find(photos::kLandscapeFullScreenField);
     const auto portrait = fields.find(photos::kPortraitZoomedField);
+    const auto bySubject = fields.find(photos::kBySubjectField);
     if (landscape != fields.end()) settings.landscapeFullScreen = landscape->second != QLatin1String("False");
     if (portrait != fields.end()) settings.portraitZoomed = portrait->second != QLatin1String("False");
+    // Files from before the crop by subject keep the pictures they were made with.
+    settings.bySubject = bySubject != fields.end() && bySubject->second != QLatin1String("False");
     return settings;
 }
 
@@ -159,6 +162,10 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
 
     const photos::CropSettings crop = savedCropSettings(data, boards.otherSettings ? boards.otherSettings->windowName()
                                                                                    : QStringLiteral("TForm17"));
+    // Photos added to the album later are cropped as its own were.
+    if (boards.otherSettings)
+        boards.otherSettings->setText(photos::kBySubjectField,
+                                      crop.bySubject ? QStringLiteral("True") : QStringLiteral("False"));
     const QString prefix = boards.importWindow ? boards.importWindow->text(matching::kFolderPrefix) : QString();
     std::vector<int> goneRows;
     // The automatic crops are drawn on the photo workers meanwhile; crops

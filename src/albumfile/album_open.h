@@ -18,7 +18,8 @@ QString absurdValues(const AlbumData& data);
 bool loadAlbumFile(const QString& path, AlbumData* data, QString* error);
 
 // The crop choices the album was saved with (the defaults when the file
-// has none).
+// has none). A file without the crop by subject was saved before it
+// existed: its photos keep the crop they had.
 photos::CropSettings savedCropSettings(const AlbumData& data, const QString& otherSettingsBoard);
 
 struct OpenHooks {

@@ -9,7 +9,7 @@ QString usage() {
     return QStringLiteral(
         "用法：kalvimo-batch [--program-folder DIR] [--seed N] [--open-album FILE] --photos FILE... [--music FILE...]\n"
         "                     [--lrc FILE...] [--save-album FILE]\n"
-        "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables]\n"
+        "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables] [--print-crops]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
         "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
         "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
@@ -22,6 +22,8 @@ QString usage() {
         "  --photos FILE...      要导入的 JPEG 相片，按相册中的顺序\n"
         "  --music FILE...       相册的 MP3 歌曲，按顺序\n"
         "  --print-tables        以制表符分隔的文本打印相册的各个表格\n"
+        "  --print-crops         每张相片一行（制表符分隔）：行号、相片路径、相框大小 WxH、\n"
+        "                        相框所取的相片区域 X,Y,W,H（按相片正向的像素）、auto（自动剪裁）或 manual（手动剪裁）\n"
         "  --kind KIND           制作相册：VCD、SVCD 或 DVD 的 MPEG，AVI，MP4（H.264 和 AAC），\n"
         "                        或序列图（XLTP）\n"
         "  --format F            序列图的图片格式（默认 JPG）\n"
@@ -175,6 +177,9 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             list = nullptr;
         } else if (a == QLatin1String("--print-tables")) {
             options->printTables = true;
+            list = nullptr;
+        } else if (a == QLatin1String("--print-crops")) {
+            options->printCrops = true;
             list = nullptr;
         } else if (a == QLatin1String("--keep-working-folders")) {
             options->keepWorkingFolders = true;

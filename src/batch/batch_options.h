@@ -25,6 +25,7 @@ struct Options {
     QString dumpKsc;
     bool traditional = false;
     bool printTables = false;
+    bool printCrops = false;  // --print-crops: each photo's slot and the part of it the slot shows
     // Leave the working folders in place at the end, for a look inside.
     bool keepWorkingFolders = false;
     // FFmpeg's own messages to the terminal instead of the conversion log.

@@ -26,6 +26,7 @@
 #include "albumfile/album_open.h"
 #include "batch/batch_options.h"
 #include "batch/batch_photo_edits.h"
+#include "batch/batch_print_crops.h"
 #include "batch/diagnostics.h"
 #include "mcl/mcl.h"
 #include "production/conversion_run.h"
@@ -243,8 +244,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    kvm::photos::CropSettings crop;
-    const kvm::albumfile::AlbumBoards album{&main, &window, nullptr};
+    // A new album crops by faces and subject, as the program does by
+    // default; the choices are saved with the album as the window's are.
+    kvm::Board otherSettings(QStringLiteral("TForm17"));
+    for (const QString& field : {kvm::photos::kLandscapeFullScreenField, kvm::photos::kPortraitZoomedField,
+                                 kvm::photos::kBySubjectField})
+        otherSettings.define(field, QStringLiteral("True"));
+    kvm::photos::CropSettings crop = kvm::photos::cropSettingsFrom(otherSettings);
+    const kvm::albumfile::AlbumBoards album{&main, &window, &otherSettings};
     if (!options.openAlbum.isEmpty()) {
         const int opened = openAlbumFile(options.openAlbum, album, paths, &crop);
         if (opened != 0) return opened;
@@ -288,6 +295,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
+    if (options.printCrops && kvm::batch::printCrops(main, crop, stdout, stderr) != 0 && code == 0) code = 1;
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     if (options.keepWorkingFolders)
         std::fprintf(stderr, "kalvimo-batch: %s\n",

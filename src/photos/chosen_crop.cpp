@@ -13,6 +13,7 @@
 #include "photos/jpeg_photo.h"
 #include "album/photo_columns.h"
 #include "photos/photo_import.h"
+#include "photos/subject_crop.h"
 #include "core/native_path.h"
 
 namespace kvm::photos {
@@ -63,6 +64,46 @@ std::optional<QRect> chosenFrame(const Table& photos, int row, const CropSetting
     const std::optional<QRect> frame = parseFrameText(photos.cell(row, kChosenCrop));
     if (!frame || !frameFits(*frame, photoSizeOf(photos, row), slotPictureSize(photos, row, settings)))
         return std::nullopt;
+    return frame;
+}
+
+std::optional<QRect> automaticCropFrame(const QByteArray& jpeg, QSize slot, const CropSettings& settings, QString* error,
+                                        int* faces) {
+    PhotoHeader header;
+    if (!readJpegHeader(jpeg, &header, error)) return std::nullopt;
+    CropPlan plan = cropPlan(header.upright, slot.width() > 0 && slot.height() > 0 ? slot : QSize(0, 0), settings);
+    if (faces) *faces = 0;
+    if (settings.bySubject) {
+        // The import decodes at the slot picture's drawn size; the same
+        // decode gives the search the same picture.
+        const QImage decoded = decodeJpeg(jpeg, header, plan.drawn, error);
+        if (decoded.isNull()) return std::nullopt;
+        const SubjectPlace place = placeBySubject(decoded, plan);
+        plan.origin = place.origin;
+        if (faces) *faces = place.faces;
+    }
+    return automaticFrame(header.upright, plan.canvas, plan.origin, plan.drawn);
+}
+
+std::optional<QRect> automaticCropFrame(const Table& photos, int row, const CropSettings& settings, QString* error) {
+    const QSize photo = photoSizeOf(photos, row);
+    const QSize aspect = slotPictureSize(photos, row, settings);
+    if (!settings.bySubject) return automaticFrame(photo, aspect);
+    const QString file = photos.cell(row, kPath);
+    QByteArray bytes;
+    QString why;
+    const QSize slot(photos.cell(row, kSlotWidth).toInt(), photos.cell(row, kSlotHeight).toInt());
+    std::optional<QRect> frame;
+    if (readFileBytes(file, &bytes, &why)) frame = automaticCropFrame(bytes, slot, settings, &why);
+    if (!frame) {
+        *error = QStringLiteral("无法打开相片“%1”：%2").arg(readableFileName(file), why);
+        return std::nullopt;
+    }
+    // The row's frame is in the pixels the photo had when it was added.
+    if (!frameFits(*frame, photo, aspect)) {
+        *error = QStringLiteral("相片“%1”在添加之后已经改变，无法剪裁。").arg(readableFileName(file));
+        return std::nullopt;
+    }
     return frame;
 }
 

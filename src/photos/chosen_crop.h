@@ -33,6 +33,16 @@ QString slotPicturePath(const Table& photos, int row, const WorkPaths& paths);
 // nothing means the automatic crop.
 std::optional<QRect> chosenFrame(const Table& photos, int row, const CropSettings& settings);
 
+// The frame the automatic crop of the row keeps, in upright photo pixels.
+// With the crop by subject this reads and searches the photo as the import
+// does, so it finds the same place; nothing, with a message, when the photo
+// cannot be read.
+std::optional<QRect> automaticCropFrame(const Table& photos, int row, const CropSettings& settings, QString* error);
+// The same for the photo `jpeg` in a slot of `slot` size (0 x 0: whole
+// frame); `faces` gets the number of faces the place was chosen by.
+std::optional<QRect> automaticCropFrame(const QByteArray& jpeg, QSize slot, const CropSettings& settings, QString* error,
+                                        int* faces = nullptr);
+
 // Draws `frame` (upright photo pixels) of the photo at exactly `picture`
 // size, decoding no more of the photo than that needs.
 QImage drawFrame(const QByteArray& jpeg, QRect frame, QSize picture, QString* error);

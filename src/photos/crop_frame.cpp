@@ -60,7 +60,13 @@ QRect movedFrame(QRect frame, QPoint delta, QSize photo) {
     return QRect(int(x), int(y), w, h);
 }
 
-QRect automaticFrame(QSize photo, QSize aspect) { return QRect(QPoint(0, 0), largestFrame(photo, aspect)); }
+QRect automaticFrame(QSize photo, QSize aspect, QPoint origin, QSize drawn) {
+    const QRect corner(QPoint(0, 0), largestFrame(photo, aspect));
+    if (origin.isNull() || !usable(drawn) || corner.isEmpty()) return corner;
+    const QPoint at(int(mulDivRound(-qint64(origin.x()), photo.width(), drawn.width())),
+                    int(mulDivRound(-qint64(origin.y()), photo.height(), drawn.height())));
+    return movedFrame(corner, at, photo);
+}
 
 bool frameFits(QRect frame, QSize photo, QSize aspect) {
     if (frame.isEmpty() || !usable(photo) || !usable(aspect)) return false;

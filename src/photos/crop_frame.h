@@ -29,9 +29,10 @@ double frameScale(QRect frame, QSize photo, QSize aspect);
 // `frame` moved by `delta`, stopped at the photo's edges.
 QRect movedFrame(QRect frame, QPoint delta, QSize photo);
 
-// The largest frame in the top-left corner: the part the automatic crop
-// keeps, since it places the photo at (0, 0) and cuts right and bottom.
-QRect automaticFrame(QSize photo, QSize aspect);
+// The largest frame where the automatic crop puts it: the photo, drawn at
+// `drawn` size at `origin` on the slot picture, shows this part. At (0, 0)
+// (the crop that cuts right and bottom) it is the top-left corner.
+QRect automaticFrame(QSize photo, QSize aspect, QPoint origin = {}, QSize drawn = {});
 
 // True when `frame` lies inside the photo and has the slot's proportions
 // to within a pixel (integer frames cannot always match exactly).

@@ -194,10 +194,15 @@ bool PhotoCropDialog::load(int row, QString* error) {
     }
     const CropSettings s = settings();
     const QSize aspect = slotPictureSize(photos, row, s);
-    const QRect frame = chosenFrame(photos, row, s).value_or(automaticFrame(photo, aspect));
+    std::optional<QRect> frame = chosenFrame(photos, row, s);
+    if (!frame) frame = automaticCropFrame(photos, row, s, &why);
+    if (!frame) {
+        *error = why;
+        return false;
+    }
     row_ = row;
     applied_ = false;
-    view_->setPhoto(preview, photo, aspect, frame);
+    view_->setPhoto(preview, photo, aspect, *frame);
     showFrame(view_->frame());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "photos/photo_import.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include "photos/jpeg_photo.h"
 #include "photos/ordered_jobs.h"
 #include "photos/slot_picture.h"
+#include "photos/subject_crop.h"
 #include "photos/tile_picture.h"
 #include "album/photo_columns.h"
 #include "templates/draw_source.h"
@@ -43,6 +45,7 @@ CropSettings cropSettingsFrom(const Board& otherSettings) {
     CropSettings s;
     s.landscapeFullScreen = otherSettings.text(kLandscapeFullScreenField) != QLatin1String("False");
     s.portraitZoomed = otherSettings.text(kPortraitZoomedField) != QLatin1String("False");
+    s.bySubject = otherSettings.text(kBySubjectField) != QLatin1String("False");
     return s;
 }
 
@@ -162,6 +165,11 @@ DrawnRow drawRowPictures(const RowPictures& job, const TileArtwork* artwork) {
             }
     }
     if (!slot) return done;
+    if (job.crop.bySubject) {
+        const SubjectPlace place = placeBySubject(decoded, plan);
+        plan.origin = place.origin;
+        if (place.tooLong) qInfo("%s", qPrintable(faceSearchTooLongNote(fileName)));
+    }
     const QByteArray jpeg = encodeJpeg(drawSlotPicture(decoded, plan), 90);
     decoded = QImage();
     QFile out(job.slotPicture);

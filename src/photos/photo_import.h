@@ -22,6 +22,7 @@ namespace photos {
 // "False"); photo import reads them.
 inline const QString kLandscapeFullScreenField = QStringLiteral("RadioButton_heng_quanping");
 inline const QString kPortraitZoomedField = QStringLiteral("RadioButton_shu_jubufangda");
+inline const QString kBySubjectField = QStringLiteral("CheckBox_renlian_zhuti");
 CropSettings cropSettingsFrom(const Board& otherSettings);
 
 using ImportResult = kvm::ImportResult;

@@ -13,16 +13,16 @@ QImage drawSlotPicture(const QImage& upright, const CropPlan& plan) {
     const double fx = double(plan.drawn.width()) / upright.width();
     const double fy = double(plan.drawn.height()) / upright.height();
     if (upright.size() == plan.drawn) {
-        p.drawImage(0, 0, upright);
+        p.drawImage(plan.origin, upright);
     } else if (fx >= 0.5 && fy >= 0.5) {
         // The DCT-scaled decode leaves at most a modest reduction (or an
         // enlargement of a small photo), which bilinear sampling straight
         // onto the canvas does well.
-        p.drawImage(QRect(QPoint(0, 0), plan.drawn), upright);
+        p.drawImage(QRect(plan.origin, plan.drawn), upright);
     } else {
         // A strong reduction averages areas, as sampling would alias; the
         // drawn picture is then smaller than the decoded one anyway.
-        p.drawImage(0, 0, upright.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.drawImage(plan.origin, upright.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     return canvas;
 }

@@ -65,9 +65,10 @@ void AlbumLengthDialog::open() {
 bool AlbumLengthDialog::photoLengthChecked() const { return board().is(QStringLiteral("RadioButton1"), QStringLiteral("True")); }
 
 OtherSettingsDialog::OtherSettingsDialog(Board& main, QWidget* parent)
-    : SkinDialog(QStringLiteral("TForm17"), QStringLiteral("其它设置"), QSize(560, 380), parent), main_(main) {
+    : SkinDialog(QStringLiteral("TForm17"), QStringLiteral("其它设置"), QSize(560, 450), parent), main_(main) {
     board().define(photos::kLandscapeFullScreenField, QStringLiteral("True"));
     board().define(photos::kPortraitZoomedField, QStringLiteral("True"));
+    board().define(photos::kBySubjectField, QStringLiteral("True"));
 
     QGroupBox* tv = group(this, QStringLiteral("电视制式"), QRect(20, 50, 250, 100));
     QRadioButton* pal = radio(tv, QStringLiteral("PAL制式"));
@@ -81,6 +82,20 @@ OtherSettingsDialog::OtherSettingsDialog(Board& main, QWidget* parent)
     QGroupBox* portrait = group(this, QStringLiteral("竖照片剪裁"), QRect(20, 260, 520, 90));
     QRadioButton* zoomed = radio(portrait, QStringLiteral("竖照片剪裁成局部放大效果"));
     QRadioButton* portraitDefault = radio(portrait, QStringLiteral("竖照片使用模板特效默认效果"));
+    // Where the slot's part of the photo lies, for every slot; the two
+    // choices above decide only how large whole-frame pictures are.
+    QGroupBox* place = group(this, QStringLiteral("剪裁位置"), QRect(20, 360, 520, 60));
+    auto* bySubject = new QCheckBox(QStringLiteral("按人脸和主体剪裁"), place);
+    bySubject->setObjectName(photos::kBySubjectField);
+    place->layout()->addWidget(bySubject);
+    bySubject->setChecked(true);
+    connect(bySubject, &QCheckBox::toggled, this, [this](bool on) {
+        board().setText(photos::kBySubjectField, on ? QStringLiteral("True") : QStringLiteral("False"));
+    });
+    // An album file that is opened brings its own choice.
+    board().onChange(photos::kBySubjectField, [bySubject](const QString& text) {
+        bySubject->setChecked(text != QLatin1String("False"));
+    });
     pal->setChecked(true);
     high->setChecked(true);
     fullScreen->setChecked(true);

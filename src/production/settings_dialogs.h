@@ -29,7 +29,8 @@ private:
     QCheckBox* loopFrames_;
 };
 
-// "其它设置": TV system, picture quality and the crops of whole-frame slots.
+// "其它设置": TV system, picture quality, the crops of whole-frame slots and
+// whether automatic crops follow the faces and the subject.
 class OtherSettingsDialog : public SkinDialog {
     Q_OBJECT
 public:

@@ -90,8 +90,8 @@ struct SeededAlbum {
         library::load(main, paths);
     }
 
-    ImportResult import(const QStringList& files, int workers) {
-        PhotoImport run(main, window, paths, *draws, CropSettings{});
+    ImportResult import(const QStringList& files, int workers, CropSettings crop = {}) {
+        PhotoImport run(main, window, paths, *draws, crop);
         run.workers = workers;
         return run.run(files);
     }
@@ -177,6 +177,35 @@ TEST(PhotoImportWorkersTest, OneWorkerAndSeveralGiveTheSameTablesAndFiles) {
                   1u)
             << r;
     }
+}
+
+// The crop by faces and subject searches each photo on the workers; the
+// slot pictures come out the same, byte for byte, however many there are.
+TEST(PhotoImportWorkersTest, CropBySubjectGivesTheSameFilesWithOneWorkerAndSeveral) {
+    QTemporaryDir in;
+    QStringList files = writePhotos(in).first;
+    const QString faces = QStringLiteral("/usr/share/doc/libdlib19.1/examples/faces/");
+    for (const char* name : {"2008_001322.jpg", "2008_002506.jpg", "2009_004587.jpg", "Tom_Cruise_avp_2014_4.jpg"}) {
+        ASSERT_TRUE(QFile::exists(faces + QLatin1String(name))) << name << " (scripts/install-deps.sh installs it)";
+        files.insert(2, faces + QLatin1String(name));
+    }
+    CropSettings crop;
+    crop.bySubject = true;
+    SeededAlbum one, several, corner;
+    EXPECT_EQ(one.import(files, 1, crop).added, 16);
+    EXPECT_EQ(several.import(files, 4, crop).added, 16);
+    EXPECT_EQ(corner.import(files, 4).added, 16);
+    EXPECT_EQ(one.tables(), several.tables());
+    const auto a = one.workingFiles(), b = several.workingFiles(), c = corner.workingFiles();
+    ASSERT_EQ(a.size(), b.size());
+    int moved = 0;
+    for (const auto& [name, bytes] : a) {
+        ASSERT_EQ(b.count(name), 1u) << name.toStdString();
+        EXPECT_TRUE(bytes == b.at(name)) << name.toStdString();
+        if (name.endsWith(QLatin1String(".rar")) && c.count(name) && c.at(name) != bytes) ++moved;
+    }
+    // And the crop did move some photos on their slots.
+    EXPECT_GT(moved, 0);
 }
 
 // Drawing ahead and drawing again without a damaged photo gives the tables
