@@ -98,6 +98,12 @@ int dumpKsc(const QString& path, bool traditional, FILE* out, FILE* err) {
     for (const audio::KscSkippedLine& s : file.skipped)
         std::fprintf(err, "kalvimo-batch: %s:%d: %s\n", readableFileName(path).toUtf8().constData(), s.fileLine,
                      s.reason.toUtf8().constData());
+    // Every used line skipped: nothing would play, as with a file of none.
+    if (file.lines.empty()) {
+        std::fprintf(err, "kalvimo-batch: %s\n",
+                     QStringLiteral("卡拉OK歌词文件 %1 中没有可以显示的卡拉OK歌词行").arg(readablePath(path)).toUtf8().constData());
+        return 1;
+    }
     for (const audio::KscLine& l : file.lines) {
         line(out, {l.start, l.end, l.text, l.durations, l.appearKey, l.hideKey, l.scrollKey, QString(l.displayLine),
                    l.processedText});

@@ -1,5 +1,6 @@
 #include "core/legacy_charset.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 #include <memory>
 #include <uchardet/uchardet.h>
@@ -56,6 +57,26 @@ bool readsAsChinesePairs(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+bool readsAsBig5(const QByteArray& bytes) {
+    long long pairs = 0, big5Common = 0, gb2312Hanzi = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+        const uchar lead = uchar(bytes[i]);
+        if (lead < 0x80) continue;
+        const uchar trail = uchar(bytes[i + 1]);
+        ++pairs;
+        // Big5's frequent characters: A440-C67E; GB2312's characters: B0A1-F7FE.
+        if (lead >= 0xA4 && lead <= 0xC6 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)))
+            ++big5Common;
+        if (lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) ++gb2312Hanzi;
+        ++i;
+    }
+    if (pairs == 0 || big5Common * 10 < pairs * 9 || gb2312Hanzi * 10 >= pairs * 7) return false;
+    QStringDecoder big5("Big5", QStringDecoder::Flag::Stateless);
+    if (!big5.isValid()) return false;
+    const QString text = big5.decode(bytes);
+    return !big5.hasError() && !text.contains(QChar::ReplacementCharacter);
+}
 
 QString europeanCodePage(const QByteArray& bytes) {
     const std::unique_ptr<struct uchardet, decltype(&uchardet_delete)> detector(uchardet_new(), uchardet_delete);

@@ -13,4 +13,11 @@ namespace kvm {
 // accented letters become Chinese characters ("can’t" as "can抰").
 QString europeanCodePage(const QByteArray& bytes);
 
+// Whether Chinese bytes are Big5 (Taiwan, Hong Kong) rather than GBK: both
+// read without error as GB18030, but Big5's common characters lie where
+// GB2312 keeps kana, Greek and the rare extension characters, while GBK text
+// keeps to GB2312's characters. True only when the bytes also read as Big5
+// without error.
+bool readsAsBig5(const QByteArray& bytes);
+
 }  // namespace kvm

@@ -47,11 +47,19 @@ QString decodeText(const QByteArray& bytes) {
         if (!utf16.hasError()) return text;
     }
     QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    // A UTF-8 mark decides as the UTF-16 ones do: a stray bad byte in such a
+    // file becomes one replacement character, not a reason to read the
+    // whole file in another code page.
+    const bool utf8Marked = data.startsWith("\xEF\xBB\xBF");
+    if (utf8Marked) data.remove(0, 3);
     {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(data);
-        if (!utf8.hasError()) return text;
+        if (!utf8.hasError() || utf8Marked) return text;
+    }
+    if (readsAsBig5(data)) {
+        QStringDecoder big5("Big5", QStringDecoder::Flag::Stateless);
+        return big5.decode(data);
     }
     // A detector sure of a European code page wins over the Chinese one,
     // which would read every byte above 127 as half a Chinese character.

@@ -7,9 +7,11 @@ namespace kvm {
 
 // Text files reach us from users in UTF-8 (with or without a byte-order
 // mark), UTF-16 with a byte-order mark (LE or BE) and the Chinese legacy code
-// page. A UTF-16 mark decides; otherwise valid UTF-8 wins, then a
+// page (GBK, or Big5 from Taiwan and Hong Kong). A UTF-16 or UTF-8 mark
+// decides (bad bytes become U+FFFD); otherwise valid UTF-8 wins, then a
 // single-byte European code page when a charset detector is sure of one,
-// and anything else is read as GB18030, which never fails.
+// then Big5 when the bytes read as its common characters, and anything else
+// is read as GB18030, which never fails.
 QString decodeText(const QByteArray& bytes);
 
 // Reads a whole file and decodes it; false when the file cannot be read.

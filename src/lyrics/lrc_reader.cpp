@@ -13,15 +13,18 @@ namespace kvm::audio {
 namespace {
 
 const QString kStartStamp = QStringLiteral("00:00");
-// Tags that become rows of the table; letter case as written ("[TI:x]" is
-// markup, but no row).
+// Tags that become rows of the table, by their lower-case names: players
+// read "[TI:x]" and "[oFfSeT: 75]" as these tags.
 const QStringList kTableTags = {QStringLiteral("ti"), QStringLiteral("ar"), QStringLiteral("al"), QStringLiteral("by"),
                                 QStringLiteral("offset")};
 // Every tag LRC editors write; anything else in brackets is lyric text.
 const QRegularExpression kTag(QStringLiteral("^(ti|ar|al|by|offset|length|re|ve|au):(.*)$"),
                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 const QRegularExpression kStamp(QStringLiteral("^(\\d{1,3}):(\\d{1,2})(?:[.:](\\d{1,3}))?$"));
-const QRegularExpression kWordStamp(QStringLiteral("<\\d{1,3}:\\d{1,2}(?:[.:]\\d{1,3})?>"));
+const QRegularExpression kWordStamp(QStringLiteral("^<\\d{1,3}:\\d{1,2}(?:[.:]\\d{1,3})?>$"));
+// Anything in angle brackets shaped like a word stamp, a time or not
+// ("<-00:01.00>", "<99999:00.00>", "<ab:cd.ef>").
+const QRegularExpression kWordStampLike(QStringLiteral("<[-+]?[0-9A-Za-z]+:[0-9A-Za-z]+(?:[.:][0-9A-Za-z]*)?>"));
 
 // A bracketed group of a line that is markup: a time stamp or a known tag.
 struct Markup {
@@ -35,7 +38,7 @@ std::vector<Markup> markupOf(const QString& line) {
     std::vector<Markup> found;
     qsizetype open = line.indexOf(QLatin1Char('['));
     while (open >= 0) {
-        const qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
+        qsizetype close = line.indexOf(QLatin1Char(']'), open + 1);
         if (close < 0) break;
         const qsizetype inner = line.indexOf(QLatin1Char('['), open + 1);
         // "[a [00:01.00]": the inner "[" is the one that may open a stamp.
@@ -45,7 +48,17 @@ std::vector<Markup> markupOf(const QString& line) {
         }
         const QString content = line.mid(open + 1, close - open - 1);
         const bool stamp = kStamp.match(content).hasMatch();
-        if (stamp || kTag.match(content).hasMatch()) found.push_back({open, close, content, stamp});
+        if (stamp || kTag.match(content).hasMatch()) {
+            // "[[00:12.00]]": a stamp in doubled brackets is still a stamp.
+            qsizetype from = open, to = close;
+            if (from > 0 && line.at(from - 1) == QLatin1Char('[') && to + 1 < line.size() &&
+                line.at(to + 1) == QLatin1Char(']')) {
+                --from;
+                ++to;
+            }
+            found.push_back({from, to, content, stamp});
+            close = to;
+        }
         open = line.indexOf(QLatin1Char('['), close + 1);
     }
     return found;
@@ -56,7 +69,10 @@ QString lyricText(QString text) {
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     if (nul >= 0) text.truncate(nul);
     // Word stamps time the words for karaoke; the line shows only the words.
-    return text.remove(kWordStamp);
+    text = removeWordStamps(text, false);
+    // A line of blanks shows nothing: it is a break as an empty one is.
+    if (text.trimmed().isEmpty()) text.clear();
+    return text;
 }
 
 // The rows of one line: the timed rows, rightmost stamp first, each taking
@@ -77,7 +93,7 @@ void readLine(const QString& line, LrcTable* timed, LrcTable* tags) {
     for (const Markup& m : markup) {
         if (m.stamp) continue;
         const qsizetype colon = m.content.indexOf(QLatin1Char(':'));
-        const QString name = m.content.left(colon);
+        const QString name = m.content.left(colon).toLower();
         if (kTableTags.contains(name)) tags->push_back({name, m.content.mid(colon + 1)});
     }
 }
@@ -94,6 +110,21 @@ LrcTable parseLrc(const QString& text) {
     for (LrcRow& row : timed) table.push_back(std::move(row));
     for (LrcRow& row : tags) table.push_back(std::move(row));
     return table;
+}
+
+QString removeWordStamps(QString text, bool keepTimes) {
+    if (!text.contains(QLatin1Char('<'))) return text;
+    QString out;
+    qsizetype from = 0;
+    auto it = kWordStampLike.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        if (keepTimes && kWordStamp.match(m.captured()).hasMatch()) out += m.captured();
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 long long lrcStampMilliseconds(const QString& stamp) {

@@ -33,9 +33,17 @@ inline const QString kTimedLyricTable = QStringLiteral("ListView_LRC_3");
 // markup; other bracketed text belongs to the line. Each stamp takes the text
 // up to the next markup, side-by-side stamps share the text after them, and
 // a stamp with no text is a row with empty text (a break in the singing).
-// Word stamps "<mm:ss.xx>" are taken out of the text. ti, ar, al, by and
-// offset (letter case as written) become tag rows; other lines are dropped.
+// Stamps in doubled brackets ("[[00:12.00]]") are stamps too. Word stamps
+// "<mm:ss.xx>", and angle brackets shaped like them that hold no time, are
+// taken out of the text; text of nothing but blanks is empty. The tags ti,
+// ar, al, by and offset, in any letter case, become tag rows named in lower
+// case; other lines are dropped.
 LrcTable parseLrc(const QString& text);
+
+// `text` without its word stamps: "<mm:ss.xx>" times and whatever else is
+// written like one ("<-00:01.00>", "<ab:cd.ef>"); with `keepTimes`, only the
+// ones that are no time go.
+QString removeWordStamps(QString text, bool keepTimes);
 
 // Lyric files larger than this are refused unread: real ones are a few
 // kilobytes, and the readers and the production keep whole files in memory.

@@ -42,7 +42,8 @@ QString literal(QString text) { return QLatin1Char('\'') + text.replace(QLatin1C
 bool readTimedLine(const QString& line, TimedLine* out) {
     const QRegularExpressionMatch stamps = kLineStamps.match(line);
     if (!stamps.hasMatch()) return false;
-    const QString rest = line.mid(stamps.capturedEnd());
+    // Stamps that hold no time are dropped as the other markup is.
+    const QString rest = removeWordStamps(line.mid(stamps.capturedEnd()), true);
     if (!kWordStamp.match(rest).hasMatch()) return false;
     // The first of side-by-side stamps: a line sung again is timed once.
     out->lineMs = lrcStampMilliseconds(kFirstStamp.match(line).captured(1));

@@ -343,6 +343,11 @@ TEST(KscReader, WordTimedLrcBecomesKaraokeLines) {
         {"the offset applies; brackets and quotes stay text", "[offset:500]\n[00:02.00]<00:02.00>[it's]<00:02.20>",
          "karaoke.add('00:01.500', '00:01.700', '[it''s]', '200');\n"},
         {"lines without word stamps give nothing", "[00:01.00]plain\n[ti:x]", ""},
+        {"word stamps that are no time are dropped, not units",
+         "[00:01.00]<00:01.00>a<-00:01.00>b<00:01.50>c<99999:00.00><ab:cd.ef><00:02.00>",
+         "karaoke.add('00:01.000', '00:02.000', '[ab][c]', '500,500');\n"},
+        {"a case-insensitive offset", "[oFfSeT: 75]\n[00:02.00]<00:02.00>a<00:02.20>",
+         "karaoke.add('00:01.925', '00:02.125', '[a]', '200');\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

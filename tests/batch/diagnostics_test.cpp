@@ -105,6 +105,15 @@ TEST(BatchDiagnostics, UnreadableFilesFailWithAMessage) {
         EXPECT_NE(r.code, 0) << option;
         EXPECT_TRUE(r.err.contains(QStringLiteral("/nonexistent/file"))) << option;
     }
+    // A file of used lines none of which can be read has no lines to show.
+    test::ProgramFolder pf;
+    pf.write("bad.ksc", "karaoke.add('00:3x.000', '00:40.000', 'bad', '100');\n"
+                        "karaoke.add('00:41.000', '00:42.000', '[ab', '100');\n");
+    const Outcome k = batch({"--dump-ksc", pf.path("bad.ksc")});
+    EXPECT_EQ(k.code, 1);
+    EXPECT_TRUE(k.out.isEmpty()) << k.out.toStdString();
+    EXPECT_TRUE(k.err.contains(QStringLiteral("bad.ksc:2"))) << k.err.toStdString();
+    EXPECT_TRUE(k.err.contains(QStringLiteral("没有可以显示的卡拉OK歌词行"))) << k.err.toStdString();
 }
 
 }  // namespace kvm

@@ -36,8 +36,8 @@ TEST(TextDecoding, Utf16WithAMarkInEitherByteOrder) {
 }
 
 // Legacy lyric files: a European code page the detector is sure of is read
-// as such; Chinese ones stay GB18030.
-TEST(TextDecoding, EuropeanCodePagesAreToldFromGb18030) {
+// as such; Chinese ones are Big5 or GB18030 by the characters they hold.
+TEST(TextDecoding, LegacyCodePagesAreToldApart) {
     const struct {
         const char* codec;
         const char* text;
@@ -47,6 +47,10 @@ TEST(TextDecoding, EuropeanCodePagesAreToldFromGb18030) {
         {"windows-1251", "[00:01.00]Я люблю эту песню, потому что она очень красивая\n"},
         {"GB18030", "[ti:甜蜜蜜]\r\n[00:04.80]翻开那一本旧相册\r\n[00:09.60]每一页都是阳光\r\n"},
         {"GB18030", "[00:01.00]你\n"},
+        {"GB18030", "[ti:甜蜜蜜]\r\n[00:04.80]甜蜜蜜 你笑得甜蜜蜜\r\n[00:09.60]好像花儿开在春风里\r\n"},
+        {"Big5", "[ti:甜蜜蜜]\r\n[00:04.80]甜蜜蜜 你笑得甜蜜蜜\r\n[00:09.60]好像花兒開在春風裡\r\n"},
+        {"Big5", "[00:01.00]我愛你\n"},
+        {"Big5", "karaoke.add('00:01.000', '00:02.000', '在那裡', '300,300,400');\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -55,6 +59,15 @@ TEST(TextDecoding, EuropeanCodePagesAreToldFromGb18030) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(decodeText(encoder.encode(text)), text);
     }
+}
+
+// A mark says UTF-8: one bad byte in such a file is one replacement
+// character, the rest reads as written.
+TEST(TextDecoding, AUtf8MarkDecidesDespiteABadByte) {
+    const QString before = QStringLiteral("[00:01.00]翻开那一本旧相册\n[00:02.00]每一页");
+    const QString after = QStringLiteral("都是阳光\n");
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + before.toUtf8() + QByteArray("\xFF") + after.toUtf8();
+    EXPECT_EQ(decodeText(bytes), before + QChar(QChar::ReplacementCharacter) + after);
 }
 
 TEST(IniFile, SectionsKeysAndOddLines) {
