@@ -198,10 +198,12 @@ void LyricMakerDialog::buildWidgets() {
         refreshList();
     });
     connect(list_, &QTableWidget::itemSelectionChanged, this, [this] {
-        if (!filling_ && selectedLine() >= 0) {
-            lines_.setCurrent(selectedLine());
-            refreshList();
-        }
+        if (!filling_ && selectedLine() >= 0) tapFrom(selectedLine());
+    });
+    // A click on the line already selected changes no selection, yet means
+    // the same: the taps start again there.
+    connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (!filling_) tapFrom(row);
     });
 
     panel_ = new LyricMakerPanel(this);
@@ -287,8 +289,9 @@ bool LyricMakerDialog::chooseSong(int index) {
     songFile_ = music.cell(index, kMusicPath);
     songRow_ = index;
     songs_->setCurrentIndex(index);
+    songTitle_ = music.cell(index, kMusicName);
     if (draft_.title.isEmpty()) {
-        draft_.title = music.cell(index, kMusicName);
+        draft_.title = songTitle_;
         title_->setText(draft_.title);
     }
     seekBar_->setRange(0, int(player_.lengthMs()));
@@ -308,8 +311,9 @@ bool LyricMakerDialog::chooseOtherSong(const QString& file) {
     songFile_ = file;
     songRow_ = -1;
     refreshSongs();
+    songTitle_ = QFileInfo(file).completeBaseName();
     if (draft_.title.isEmpty()) {
-        draft_.title = QFileInfo(file).completeBaseName();
+        draft_.title = songTitle_;
         title_->setText(draft_.title);
     }
     seekBar_->setRange(0, int(player_.lengthMs()));
@@ -325,10 +329,11 @@ bool LyricMakerDialog::importFile(const QString& file) {
         return false;
     }
     if (dirty_ && !confirm(QStringLiteral("导入会替换现在的歌词和时间，继续吗？"))) return false;
-    // A file without tags keeps what the song gave.
-    if (read.title.isEmpty()) read.title = draft_.title;
-    if (read.artist.isEmpty()) read.artist = draft_.artist;
+    // The lyric is the file's, tags and all: a file without a title takes
+    // the song's name, not what an earlier file said.
+    if (read.title.isEmpty()) read.title = songTitle_;
     draft_ = std::move(read);
+    wordLine_ = -1;
     lines_.setCurrent(0);
     QStringList texts;
     for (const DraftLine& l : draft_.lines) texts << l.text;
@@ -634,6 +639,13 @@ void LyricMakerDialog::tick() {
 }
 
 void LyricMakerDialog::changed() { dirty_ = true; }
+
+void LyricMakerDialog::tapFrom(int line) {
+    lines_.setCurrent(line);
+    // Word taps begin again with the chosen line as well.
+    wordLine_ = -1;
+    refreshList();
+}
 
 int LyricMakerDialog::selectedLine() const {
     const QList<QTableWidgetItem*> items = list_->selectedItems();

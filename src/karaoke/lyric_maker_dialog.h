@@ -93,6 +93,8 @@ private:
     void changed();
     int selectedLine() const;
     void selectLine(int line);
+    // The next taps, of lines or of words, go to this line.
+    void tapFrom(int line);
     void beginWords(int line);
     bool writeChecked(const QString& path, const QString& text, bool replaceAgreed);
     QString suggestedPath(const QString& extension) const;
@@ -115,6 +117,7 @@ private:
     bool filling_ = false;
     QString songFile_;
     int songRow_ = -1;  // the album row of the song, -1 for another file
+    QString songTitle_;  // the song's name, the title of a lyric without one
     QStringList shown_;  // the LRC lines the preview holds
 
     QComboBox* songs_ = nullptr;

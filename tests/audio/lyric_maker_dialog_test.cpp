@@ -205,4 +205,45 @@ TEST_F(LyricMakerTest, BadInputIsNamedAndChangesNothing) {
     EXPECT_FALSE(QFile::exists(pf.path(QStringLiteral("x.lrc"))));
 }
 
+// A lyric imported after one with tags has its own tags only; a click on
+// the line already selected starts the taps there again.
+TEST_F(LyricMakerTest, ImportsKeepNoOldTagsAndAClickOnTheSelectedLineTapsThere) {
+    dialog->start();
+    dialog->show();
+    pf.write(QStringLiteral("tagged.lrc"), "[ti:First]\n[ar:Singer]\n[al:Album]\n[00:01.00]x\n");
+    pf.write(QStringLiteral("plain.txt"), "一\n二\n三\n");
+    ASSERT_TRUE(dialog->importFile(pf.path(QStringLiteral("tagged.lrc"))));
+    EXPECT_EQ(dialog->draft().artist, QStringLiteral("Singer"));
+    ASSERT_TRUE(dialog->importFile(pf.path(QStringLiteral("plain.txt"))));
+    EXPECT_EQ(dialog->draft().title, QStringLiteral("歌"));
+    EXPECT_TRUE(dialog->draft().artist.isEmpty());
+    EXPECT_TRUE(dialog->draft().album.isEmpty());
+
+    QTableWidget* list = dialog->findChild<QTableWidget*>(QStringLiteral("ListView_geci_zhizuo"));
+    ASSERT_NE(list, nullptr);
+    const auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row, 1)).center());
+    };
+    dialog->player().play();
+    at(1000);
+    dialog->stampLine();
+    at(2000);
+    dialog->stampLine();
+    click(0);  // selects line 1 and taps from there
+    ASSERT_EQ(list->currentRow(), 0);
+    at(3000);
+    dialog->stampLine();
+    click(0);  // already selected
+    at(4000);
+    dialog->stampLine();
+    const auto& lines = dialog->draft().lines;
+    EXPECT_EQ(lines[0].startMs, 4000);
+    EXPECT_EQ(lines[1].startMs, 2000);
+    EXPECT_FALSE(lines[2].stamped());
+
+    ASSERT_TRUE(dialog->saveLrc(pf.path(QStringLiteral("new.lrc"))));
+    EXPECT_EQ(fileText(pf.path(QStringLiteral("new.lrc"))), QStringLiteral("[ti:歌]\n[00:02.00]二\n[00:04.00]一\n"));
+}
+
 }  // namespace kvm
