@@ -1,5 +1,7 @@
 #include "batch/batch_options.h"
 
+#include <QRegularExpression>
+
 #include "core/native_path.h"
 #include "production/disc_standard.h"
 
@@ -15,6 +17,7 @@ QString usage() {
         "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
         "                     [--kind VCD|SVCD|DVD|AVI|MP4|XLTP [--format JPG|BMP|TGA|PCX] [--system PAL|NTSC]\n"
         "                      [--quality yiban_huazhi|gaoqing_huazhi] [--size WxH] [--disc-image] --out PATH]\n"
+        "                     [--frame-at mm:ss.xx --out FILE.png [--size WxH]]\n"
         "  --program-folder DIR  在这个程序文件夹中工作（默认：本程序所在的文件夹）\n"
         "  --seed N              模板抽取的种子，同样的种子做出同样的相册\n"
         "  --open-album FILE     从这个相册文件（.kvmalbum）开始；--photos 的相片加在它后面\n"
@@ -36,6 +39,7 @@ QString usage() {
         "                        （编码器从内存中取帧；加 --keep-working-folders 可保留它）\n"
         "  --out PATH            相册文件；XLTP 则是一个新文件夹\n"
         "  --disc-image          VCD、SVCD、DVD 为光盘尺寸时，在 --out 旁边同时写出光盘映像\n"
+        "  --frame-at mm:ss.xx   不制作相册，只把相册在这一时刻的画面写成图片 --out（默认 1920x1080，可用 --size）\n"
         "                        （DVD：NAME_DVD/VIDEO_TS 和 NAME.iso；VCD、SVCD：NAME.bin 和 NAME.cue）\n"
         "  --delete-photos I,J   导入后删除这些相片行（从 1 数起），如“删除相片”一样\n"
         "  --refill random|none  被删除的相片与别的相片共用模板时：是否用相册中的相片填补它的位置\n"
@@ -63,6 +67,16 @@ bool oneOf(const QString& value, std::initializer_list<const char*> allowed) {
 
 }  // namespace
 
+std::optional<long long> parseAlbumTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,4}):(\\d{1,2})(?:\\.(\\d{1,3}))?$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const long long seconds = m.captured(2).toLongLong();
+    if (seconds >= 60) return std::nullopt;
+    const QString fraction = (m.captured(3) + QStringLiteral("000")).left(3);
+    return (m.captured(1).toLongLong() * 60 + seconds) * 1000 + fraction.toLongLong();
+}
+
 bool parseOptions(const QStringList& args, Options* options, QString* error) {
     QStringList* list = nullptr;  // the option that takes the following file names
     for (int i = 0; i < args.size(); ++i) {
@@ -70,7 +84,8 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
         static const char* const valued[] = {"--program-folder", "--seed", "--kind", "--format", "--system",
                                              "--quality", "--size", "--out", "--lyric-type", "--dump-lrc",
                                              "--lookup", "--dump-ksc", "--delete-photos", "--refill", "--crop",
-                                             "--text-effect", "--picture-effect", "--open-album", "--save-album"};
+                                             "--text-effect", "--picture-effect", "--open-album", "--save-album",
+                                             "--frame-at"};
         bool takesValue = false;
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
@@ -160,6 +175,12 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                 options->textEffects << value;
             } else if (a == QLatin1String("--picture-effect")) {
                 options->pictureEffects << value;
+            } else if (a == QLatin1String("--frame-at")) {
+                options->frameAtMs = parseAlbumTime(value);
+                if (!options->frameAtMs) {
+                    *error = QStringLiteral("--frame-at 需要“分:秒”或“分:秒.百分秒”，而不是“%1”").arg(value);
+                    return false;
+                }
             } else {
                 options->out = value;
             }
@@ -221,6 +242,17 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
     if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {
         *error = QStringLiteral("没有给出相片（--photos）或相册文件（--open-album）");
         return false;
+    }
+    if (options->frameAtMs) {
+        if (!options->kind.isEmpty()) {
+            *error = QStringLiteral("--frame-at 不能和 --kind 一起使用");
+            return false;
+        }
+        if (options->out.isEmpty()) {
+            *error = QStringLiteral("--frame-at 需要同时给出 --out（图片文件）");
+            return false;
+        }
+        return true;
     }
     if (!options->kind.isEmpty() && options->out.isEmpty()) {
         *error = QStringLiteral("--kind 需要同时给出 --out");

@@ -40,6 +40,8 @@ struct Options {
     QSize size;        // invalid: the kind's default size
     QString out;
     bool discImage = false;  // --disc-image: the disc image beside --out (disc sizes only)
+    // --frame-at mm:ss[.xx]: only the album's frame at that time, written to --out as a picture.
+    std::optional<long long> frameAtMs;
     // Edits after the imports, through the same code as the window's commands:
     QList<int> deletePhotos;  // --delete-photos I,J,...: 1-based photo rows
     QString refill = QStringLiteral("none");  // --refill random|none: a shared slot's refill choice
@@ -53,5 +55,9 @@ struct Options {
 bool parseOptions(const QStringList& args, Options* options, QString* error);
 
 QString usage();
+
+// "mm:ss" or "mm:ss.xx" (hundredths, or fewer or more decimals) as
+// milliseconds; nullopt when it is no time.
+std::optional<long long> parseAlbumTime(const QString& text);
 
 }  // namespace kvm::batch

@@ -24,6 +24,7 @@
 #include "albumfile/album_capture.h"
 #include "albumfile/album_file.h"
 #include "albumfile/album_open.h"
+#include "batch/batch_frame_at.h"
 #include "batch/batch_options.h"
 #include "batch/batch_photo_edits.h"
 #include "batch/batch_print_crops.h"
@@ -297,6 +298,9 @@ int main(int argc, char** argv) {
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
     if (options.printCrops && kvm::batch::printCrops(main, crop, stdout, stderr) != 0 && code == 0) code = 1;
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
+    if (code == 0 && options.frameAtMs)
+        code = kvm::batch::writeFrameAt(main, paths, *options.frameAtMs, options.size, options.lyricType, options.out,
+                                        stderr);
     if (options.keepWorkingFolders)
         std::fprintf(stderr, "kalvimo-batch: %s\n",
                      qPrintable(QStringLiteral("工作文件夹保留在 %1")

@@ -13,13 +13,11 @@
 #include "core/work_paths.h"
 #include "album/photo_columns.h"
 #include "album/clock_text.h"
+#include "production/frame_compose.h"
 #include "production/production_table.h"
 #include "templates/template_player.h"
 #include "templates/layered_package.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kvm {
 
@@ -32,21 +30,6 @@ const QString kEndingPlays = QStringLiteral("Edit_zuihoumoban_kaiguan");
 const QString kReady = QStringLiteral("Edit_wancheng");
 const QString kAlbumFrames = QStringLiteral("Edit_Num");
 const QString kAlbumClock = QStringLiteral("Edit_shijian");
-
-// One row of a premultiplied picture laid over black: the colours as they
-// are, the alpha opaque. Four pixels at a time; the compiler leaves the
-// plain loop scalar, and this pass runs over every pixel of every frame.
-void copyOpaque(const QRgb* from, QRgb* to, int count) {
-    int x = 0;
-#ifdef __SSE2__
-    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
-    for (; x + 4 <= count; x += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(p, opaque));
-    }
-#endif
-    for (; x < count; ++x) to[x] = from[x] | 0xff000000u;
-}
 
 }  // namespace
 
@@ -183,28 +166,7 @@ void FrameRenderer::takeUnheldComposite() {
 
 void FrameRenderer::compose() {
     takeUnheldComposite();
-    const QImage& movie = player_->frame();
-    if (movie.size() == composite_.size() && movie.format() == QImage::Format_ARGB32_Premultiplied) {
-        // A premultiplied picture laid over black keeps its colour values
-        // as they are; only the alpha becomes opaque. One pass over the
-        // rows does what a fill and a blend would do in two.
-        const int width = composite_.width();
-        for (int y = 0; y < composite_.height(); ++y)
-            copyOpaque(reinterpret_cast<const QRgb*>(movie.constScanLine(y)),
-                       reinterpret_cast<QRgb*>(composite_.scanLine(y)), width);
-    } else {
-        QPainter p(&composite_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(composite_.rect(), Qt::black);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.drawImage(0, 0, movie);
-    }
-    bool anyShown = false;
-    for (FrameOverlay* o : overlays) anyShown = anyShown || o->visible;
-    if (!anyShown) return;
-    QPainter p(&composite_);
-    for (FrameOverlay* o : overlays)
-        if (o->visible) o->paint(p);
+    composeFrame(player_->frame(), overlays, composite_);
 }
 
 bool FrameRenderer::renderFrame() {

@@ -1,4 +1,5 @@
 #include <QPainter>
+#include <algorithm>
 #include <QThreadPool>
 #include <deque>
 #include <future>
@@ -107,28 +108,18 @@ public:
     }
 
     void paint(QPainter& painter) override {
+        showPending();
         pe::drawEffectFrame(painter, shown_);
     }
 
     void step(int albumFrame) override {
-        Table& effects = main_.table(pe::kEffectTable);
-        if (row_ >= effects.count()) return;
-        const pe::StepResult s = pe::stepRow(effects, row_, audio::clockText(albumFrame), counter_);
-        if (s.started) {
-            visible = true;
-            shown_ = {};
-        }
-        if (s.frame > 0 && number_ >= 0) {
-            // A missing or damaged frame leaves the previous one up; the
-            // effect still ends after its frame count.
-            pe::EffectFrame f = cache_->frame(number_, s.frame);
-            if (!f.image.isNull()) shown_ = std::move(f);
-        }
-        if (s.finished) {
-            visible = false;
-            shown_ = {};
-        }
+        advance(albumFrame);
+        showPending();
     }
+
+    // The effect moves on without decoding its frames; the frame to show
+    // is decoded when the overlay is drawn.
+    void skip(int albumFrame) override { advance(albumFrame); }
 
     int number() const { return number_; }
 
@@ -138,10 +129,53 @@ public:
     }
 
 private:
+    void advance(int albumFrame) {
+        Table& effects = main_.table(pe::kEffectTable);
+        if (row_ >= effects.count()) return;
+        const pe::StepResult s = pe::stepRow(effects, row_, audio::clockText(albumFrame), counter_);
+        if (s.started) {
+            visible = true;
+            shown_ = {};
+            pending_ = 0;
+            firstFrame_ = 0;
+        }
+        if (s.frame > 0 && number_ >= 0) {
+            pending_ = s.frame;
+            if (firstFrame_ == 0) firstFrame_ = s.frame;
+        }
+        if (s.finished) {
+            visible = false;
+            shown_ = {};
+            pending_ = 0;
+            firstFrame_ = 0;
+        }
+    }
+
+    // A missing or damaged frame leaves the previous one up; the effect
+    // still ends after its frame count. After skipped steps the previous
+    // one is the nearest earlier frame that can be read.
+    void showPending() {
+        if (pending_ <= 0) return;
+        const int newest = pending_;
+        pending_ = 0;
+        for (int index = newest; index >= std::max(1, firstFrame_) && index > shownIndex(); --index) {
+            pe::EffectFrame f = cache_->frame(number_, index);
+            if (!f.image.isNull()) {
+                shown_ = std::move(f);
+                shownIndex_ = index;
+                return;
+            }
+        }
+    }
+    int shownIndex() const { return shown_.image.isNull() ? 0 : shownIndex_; }
+
     Board& main_;
     int row_;
     int number_ = -1;
     int counter_ = 0;
+    int pending_ = 0;     // the effect frame stepped to, not decoded yet
+    int firstFrame_ = 0;  // the first effect frame of this run
+    int shownIndex_ = 0;
     std::shared_ptr<EffectFrameCache> cache_;
     pe::EffectFrame shown_;
 };

@@ -29,6 +29,16 @@ std::vector<int> templateFrameCounts(const Board& main) {
     return frames;
 }
 
+std::vector<int> playedTemplateFolders(const Board& main) {
+    std::vector<int> folders;
+    const Table* photos = main.findTable(photos::kPhotoTable);
+    if (!photos) return folders;
+    const int count = main.text(QStringLiteral("Edit_mobanleijia_sum")).toInt();
+    for (int n = 1; n <= count; ++n)
+        if (firstRowOfFolder(*photos, n) >= 0) folders.push_back(n);
+    return folders;
+}
+
 int buildProductionTable(Board& main, Board& production, const WorkPaths& paths) {
     Table& table = production.table(kProductionTable);
     Table& copy = production.table(kProductionTableCopy);

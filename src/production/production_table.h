@@ -36,4 +36,8 @@ int buildProductionTable(Board& main, Board& production, const WorkPaths& paths)
 // ending's frames.
 std::vector<int> templateFrameCounts(const Board& main);
 
+// The template folder number of each template the album plays, in playing
+// order (the folder a photo row names in its folder column).
+std::vector<int> playedTemplateFolders(const Board& main);
+
 }  // namespace kvm

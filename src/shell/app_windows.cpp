@@ -65,6 +65,7 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
     attachPictureEffects(*w);
     attachLyricMaker(*w);
     attachAlbumFile(*w);
+    attachAlbumPreview(*w);
     return w;
 }
 

@@ -19,5 +19,7 @@ inline constexpr const char* kTextEffects = "文字特效";
 inline constexpr const char* kPictureEffects = "画面特效";
 inline constexpr const char* kKaraoke = "卡拉OK设置";
 inline constexpr const char* kLyricMaker = "歌词制作";
+inline constexpr const char* kAlbumPreview = "相册预览";                   // Ctrl+P
+inline constexpr const char* kAlbumPreviewFromPhoto = "photos.previewAlbumFrom";  // "从这张相片开始预览"
 
 }  // namespace kvm::command

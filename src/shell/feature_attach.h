@@ -14,6 +14,7 @@ void attachKaraoke(AppWindows& windows);        // "卡拉OK设置"
 void attachTextEffects(AppWindows& windows);    // "文字特效"
 void attachPictureEffects(AppWindows& windows); // "画面特效"
 void attachLyricMaker(AppWindows& windows);     // "歌词制作"
-void attachAlbumFile(AppWindows& windows);      // saving and opening albums, autosave and recovery
+void attachAlbumFile(AppWindows& windows);
+void attachAlbumPreview(AppWindows& windows);   // "相册预览"      // saving and opening albums, autosave and recovery
 
 }  // namespace kvm

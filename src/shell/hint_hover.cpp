@@ -34,6 +34,7 @@ const Entry kHoverTexts[] = {
     {HintArea::Any, "MP4", "画面效果最高达到1920*1080, 适合手机、电视和网络分享"},
     {HintArea::Any, "序列图", "生成序列图片, 支持输出JPG,BMP,TGA,PCX, 画面效果最高达到1920*1080"},
     {HintArea::Any, "歌词制作", "LRC歌词制作,支持导入txt文件,lrc文件,更改歌词时间,预览歌词"},
+    {HintArea::Any, "相册预览", "连同音乐、歌词和特效播放整个相册, 和制作出来的视频一样 (Ctrl+P)"},
     {HintArea::Any, "相片区域", "显示相片文件的缩略图区域"},
     {HintArea::Any, "音乐区域", "显示音乐文件的缩略图区域"},
     {HintArea::Any, "歌词区域", "显示歌词文件的缩略图区域"},

@@ -53,7 +53,7 @@ namespace kvm {
 namespace {
 
 const char* const kCommandCaptions[] = {"添加相片", "添加音乐", "添加歌词", "相册长度", "文字特效",
-                                        "画面特效", "卡拉OK设置", "其它设置", "歌词制作", "VCD",
+                                        "画面特效", "卡拉OK设置", "其它设置", "歌词制作", "相册预览", "VCD",
                                         "SVCD",     "DVD",      "AVI",      "MP4",      "序列图"};
 
 const char* const kAreaCaptions[] = {"相片区域", "音乐区域", "歌词区域", "网站模板"};
@@ -155,7 +155,8 @@ void MainWindow::buildWidgets() {
             connect(b, &QPushButton::clicked, this, caption == QStringLiteral("添加音乐") ? &MainWindow::addMusicCommand
                                                                                          : &MainWindow::addLyricsCommand);
         }
-        for (const char* id : {command::kTextEffects, command::kPictureEffects, command::kKaraoke, command::kLyricMaker}) {
+        for (const char* id : {command::kTextEffects, command::kPictureEffects, command::kKaraoke, command::kLyricMaker,
+                               command::kAlbumPreview}) {
             if (caption != QString::fromUtf8(id)) continue;
             bindControl(caption, b);
             connect(b, &QPushButton::clicked, this, [this, caption] { runCommand(caption); });
@@ -430,6 +431,7 @@ void MainWindow::lyricSettingsCommand() {
 }
 
 void MainWindow::makeCommand(const QString& kind) {
+    if (beforeProduction) beforeProduction();
     runMakeCommand(board_, paths_, kind,
                    MakeWindows{production_.albumLength, production_.outputSize, production_.production,
                                production_.lyricType},

@@ -126,6 +126,10 @@ public:
     // The save dialog of a make command: a file name, or for image
     // sequences a new folder; empty when cancelled. Tests replace it.
     std::function<QString(const QString& kind, const QString& format)> chooseOutput;
+    // Runs before a make command (the album preview pauses).
+    std::function<void()> beforeProduction;
+    // A double-click on photo `row`: true when the album preview took it.
+    std::function<bool(int row)> photoOpened;
 
     // Ends the process; tests replace it.
     std::function<void(int)> endProcess;

@@ -172,6 +172,8 @@ void MainWindow::buildAreaMenu(int area) {
         views();
         menu->addSeparator();
         addCommand("预览效果", ids.preview);
+        addCommand("从这张相片开始预览", command::kAlbumPreviewFromPhoto);
+        addCommand("相册预览\tCtrl+P", command::kAlbumPreview);
     } else {
         const bool music = area == 1;
         addCommand(music ? "删除音乐" : "删除歌词", ids.remove);
@@ -238,7 +240,7 @@ void MainWindow::clearItemPreview() {
 void MainWindow::openItem(int area, int row) {
     // A double-click opens the item's preview; the clicked item is the
     // selected one by then, and the preview takes the selection.
-    (void)row;
+    if (area == 0 && photoOpened && photoOpened(row)) return;
     if (runCommand(QString::fromUtf8(kAreaCommands[area].preview))) return;
     // Without a preview the double-click says so rather than doing nothing.
     reportMessage(QStringLiteral("%1%2").arg(

@@ -111,6 +111,51 @@ void LottieMovie::replaceImageFile(const QString& id, const QString& fileName) {
     }
 }
 
+namespace {
+
+// The first component of a keyframe value ([v, ...] or v).
+double firstComponent(const QJsonValue& v, double fallback) {
+    if (v.isArray()) return v.toArray().isEmpty() ? fallback : v.toArray().first().toDouble(fallback);
+    return v.toDouble(fallback);
+}
+
+// Opacity of an "o" property at time `t`: static, or held at its last
+// keyframe's value once that keyframe is reached; -1 while it is still
+// animating (not worked out here).
+double opacityAt(const QJsonObject& o, double t) {
+    if (o.isEmpty()) return 100;
+    const QJsonValue k = o.value(QStringLiteral("k"));
+    if (o.value(QStringLiteral("a")).toInt(0) == 0) return firstComponent(k, 100);
+    const QJsonArray keys = k.toArray();
+    if (keys.isEmpty()) return -1;
+    const QJsonObject last = keys.last().toObject();
+    if (t < last.value(QStringLiteral("t")).toDouble(0)) return -1;
+    if (last.contains(QStringLiteral("s"))) return firstComponent(last.value(QStringLiteral("s")), -1);
+    if (keys.size() >= 2) return firstComponent(keys.at(keys.size() - 2).toObject().value(QStringLiteral("e")), -1);
+    return -1;
+}
+
+}  // namespace
+
+bool LottieMovie::mayShowImageAt(const QString& id, int frame) const {
+    const double t = root_.value(QStringLiteral("ip")).toDouble(0) + frame;
+    for (const QJsonValue& asset : root_.value(QStringLiteral("assets")).toArray()) {
+        for (const QJsonValue& v : asset.toObject().value(QStringLiteral("layers")).toArray())
+            if (v.toObject().value(QStringLiteral("refId")).toString() == id) return true;
+    }
+    for (const QJsonValue& v : root_.value(QStringLiteral("layers")).toArray()) {
+        const QJsonObject layer = v.toObject();
+        if (layer.value(QStringLiteral("refId")).toString() != id) continue;
+        if (layer.contains(QStringLiteral("td")) || layer.contains(QStringLiteral("tt"))) return true;
+        if (layer.value(QStringLiteral("hd")).toBool(false)) continue;
+        if (t < layer.value(QStringLiteral("ip")).toDouble(0) || t >= layer.value(QStringLiteral("op")).toDouble(1e9))
+            continue;
+        const double opacity = opacityAt(layer.value(QStringLiteral("ks")).toObject().value(QStringLiteral("o")).toObject(), t);
+        if (opacity < 0 || opacity > 0) return true;
+    }
+    return false;
+}
+
 QByteArray LottieMovie::toJson() const { return writeLottieJson(root_); }
 
 }  // namespace kvm

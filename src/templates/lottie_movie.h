@@ -58,6 +58,11 @@ public:
 
     QByteArray toJson() const;
 
+    // Whether picture `id` can be seen at movie frame `frame` (0-based), as
+    // far as the layers' spans, hidden flags and opacity tell; true when in
+    // doubt (the picture used inside a precomposition or as a matte).
+    bool mayShowImageAt(const QString& id, int frame) const;
+
 private:
     QString path_;
     QJsonObject root_;

@@ -41,6 +41,8 @@ bool TemplatePlayer::setMovie(const QString& path) {
     if (!movie_.load(path, &error_)) return fail(error_);
     if (movie_.variable(movie::kMarkerVariable) != movie::kMarkerValue)
         return fail(QStringLiteral("%1 is not a template movie of this program").arg(QFileInfo(path).fileName()));
+    if (!startingPicture_.isEmpty())
+        movie_.replaceImageFile(QStringLiteral("picture_0"), QDir(movie_.folder()).relativeFilePath(startingPicture_));
     if (!fitPictures()) return fail(error_);
     valid_ = true;
 

@@ -28,6 +28,11 @@ public:
     // On success the pictures are decoded on the next turn of the event
     // loop and the command "picture_0" follows.
     bool setMovie(const QString& path);
+    // Where the next movies read their starting picture (the image asset
+    // "picture_0") from, instead of the shared file their JSON names; a
+    // preview uses a file of its own so it never disturbs a production.
+    // Empty: as the movie names it.
+    void setStartingPicture(const QString& absolutePath) { startingPicture_ = absolutePath; }
     QString movie() const { return movie_.path(); }
     QString error() const { return error_; }
     bool loaded() const { return valid_; }
@@ -57,6 +62,7 @@ private:
     void unload();
 
     QSize hostSize_;
+    QString startingPicture_;
     LottieMovie movie_;
     std::unique_ptr<rlottie::Animation> animation_;
     QImage image_;
