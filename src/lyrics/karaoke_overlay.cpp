@@ -29,8 +29,20 @@ constexpr int kLateStart = -24;
 constexpr int kSungStartWidth = 11;
 // A display line's text is followed by blanks and its label is a little
 // larger than the text.
-const QString kTrailingBlanks = QStringLiteral("     ");
-constexpr int kLabelPadding = 10;
+const QString& kTrailingBlanks = kKaraokeTrailingBlanks;
+constexpr int kLabelPadding = kKaraokeLabelPadding;
+
+// The first frame of the karaoke clock at or after a moment of the song.
+int firstFrameAt(long long ms) {
+    constexpr long long kFrameMs = 1000 / audio::kFramesPerSecond;
+    return int((std::max(0LL, ms) + kFrameMs - 1) / kFrameMs);
+}
+
+// A line goes up in the second before the second it is sung in (lines of
+// the first second at once) and the song's lines leave in the second after
+// the last line's end.
+int appearSecond(const audio::KscLine& line) { return int(std::max(0LL, line.startMs / 1000 - 1)); }
+int hideSecond(const audio::KscLine& line) { return int(std::max(0LL, audio::kscTimeMilliseconds(line.end)) / 1000 + 1); }
 
 int labelHeight(const KaraokeStyle& style) {
     return audio::labelSize(style.font, QStringLiteral("0")).height() + kLabelPadding;
@@ -50,11 +62,6 @@ int KaraokeOverlay::karaokeSongs() const {
     return n;
 }
 
-KaraokeOverlay::DisplayLine& KaraokeOverlay::lineOf(int line) {
-    const KaraokeSong& song = songs_[size_t(song_ - 1)];
-    return lines_[song.file.lines[size_t(line)].displayLine == QLatin1Char('B') ? 1 : 0];
-}
-
 void KaraokeOverlay::emptyLabels() {
     for (DisplayLine& d : lines_) {
         for (Label* l : {&d.base, &d.sung}) {
@@ -65,122 +72,134 @@ void KaraokeOverlay::emptyLabels() {
 }
 
 void KaraokeOverlay::loadSong() {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    const size_t n = song.file.lines.size();
     current_ = 0;
     entry_ = 0;
     entryFrames_ = 0;
     scrollKey_.clear();
     colouring_ = false;
-    xEnds_.clear();
-    entryLengths_.clear();
-    pixelsPerFrame_.clear();
-    appeared_.assign(songs_[size_t(song_ - 1)].file.lines.size(), false);
-    started_ = appeared_;
+    hidden_ = false;
+    nextLine_ = 0;
+    lastSlot_ = -1;
+    holder_[0] = holder_[1] = -1;
+    startFrame_.assign(n, 0);
+    entryEnds_.assign(n, {});
+    slot_.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const audio::KscLine& line = song.file.lines[i];
+        startFrame_[i] = firstFrameAt(line.startMs);
+        int end = 0;
+        for (int frames : line.frames) entryEnds_[i].push_back(end += std::max(0, frames));
+    }
     clock_ = QStringLiteral("00:00");
     emptyLabels();
-    layout_ = karaokeLayout(frame_.width(), frame_.height(), labelHeight(songs_[size_t(song_ - 1)].style));
+    layout_ = karaokeLayout(frame_.width(), frame_.height(), labelHeight(song.style));
     lines_[0].base.rect = QRect(layout_.aLeft, layout_.aTop, 0, 0);
     lines_[0].sung.rect = lines_[0].base.rect;
     lines_[1].base.rect = QRect(lines_[1].base.rect.left(), layout_.bTop, 0, 0);
     lines_[1].sung.rect = lines_[1].base.rect;
-    audio::fillKscLineTable(production_, songs_[size_t(song_ - 1)].file);
+    audio::fillKscLineTable(production_, song.file);
 }
 
-void KaraokeOverlay::appear(const QString& key) {
-    const KaraokeSong& song = songs_[size_t(song_ - 1)];
-    // A line appears once. Every line starting within the song's first two
-    // seconds appears at "00:00", a key that lasts a second or more (two for
-    // later songs); putting a line up again would wipe what is sung of it,
-    // and only the first of them would ever be shown. So each frame puts up
-    // the next of them, in line order.
-    for (int i = 0; i < int(song.file.lines.size()); ++i) {
-        const audio::KscLine& line = song.file.lines[size_t(i)];
-        if (appeared_[size_t(i)] || line.appearKey != key) continue;
-        appeared_[size_t(i)] = true;
-        DisplayLine& d = lineOf(i);
-        const QString text = line.processedText + kTrailingBlanks;
-        const QSize size = audio::labelSize(song.style.font, text) + QSize(kLabelPadding, kLabelPadding);
-        const int left = line.displayLine == QLatin1Char('B') ? frame_.width() - size.width() - layout_.bRightMargin
-                                                              : layout_.aLeft;
-        d.base = {text, QRect(QPoint(left, d.base.rect.top()), size), true};
-        d.sung = {text, QRect(d.base.rect.topLeft(), QSize(kSungStartWidth, size.height())), false};
-        return;
-    }
+int KaraokeOverlay::sungFrames(int line) const {
+    const std::vector<int>& ends = entryEnds_[size_t(line)];
+    const int total = ends.empty() ? 0 : ends.back();
+    return std::clamp(frames_ - startFrame_[size_t(line)] + 1, 0, total);
 }
 
-void KaraokeOverlay::scroll(long long ms) {
-    const KaraokeSong& song = songs_[size_t(song_ - 1)];
-    // A line starts on the first frame at or after its written start, not
-    // at the start of its second, so the colour keeps pace with the singing.
-    // It must be up first; one line starts per frame.
-    for (int i = 0; i < int(song.file.lines.size()); ++i) {
-        const audio::KscLine& line = song.file.lines[size_t(i)];
-        if (started_[size_t(i)] || !appeared_[size_t(i)] || line.startMs > ms) continue;
-        started_[size_t(i)] = true;
-        lineOf(i).sung.shown = true;
-        current_ = i;
-        scrollKey_ = line.scrollKey;
-        startLine(i);
-        return;
-    }
+bool KaraokeOverlay::sung(int line, int extraFrames) const {
+    const std::vector<int>& ends = entryEnds_[size_t(line)];
+    const int total = ends.empty() ? 0 : ends.back();
+    return frames_ - extraFrames - startFrame_[size_t(line)] + 1 >= total;
 }
 
-void KaraokeOverlay::startLine(int line) {
+void KaraokeOverlay::putUp(int line, int slot) {
     const KaraokeSong& song = songs_[size_t(song_ - 1)];
     const audio::KscLine& l = song.file.lines[size_t(line)];
-    const audio::KscUnitMeasures& m = song.measures[size_t(line)];
-    entry_ = 0;
-    entryFrames_ = 0;
-    xEnds_.clear();
-    entryLengths_.clear();
-    pixelsPerFrame_.clear();
-    // Entries beyond the units have nothing to colour in; they only take
-    // time, with the whole line coloured.
-    const int lineEnd = m.xEnds.empty() ? 0 : m.xEnds.back();
-    for (size_t e = 0; e < l.frames.size(); ++e) {
-        const bool unit = e < m.xEnds.size();
-        xEnds_.push_back(unit ? m.xEnds[e] : lineEnd);
-        entryLengths_.push_back(l.frames[e]);
-        pixelsPerFrame_.push_back(unit ? m.pixelsPerFrame[e] : 0);
-    }
-    colouring_ = !entryLengths_.empty();
-    // The other display line is finished when this one starts, even when
-    // its own units ran longer than the gap between the lines.
-    DisplayLine& other = lines_[&lineOf(line) == &lines_[0] ? 1 : 0];
-    if (other.sung.shown) other.sung.rect.setWidth(other.base.rect.width());
+    holder_[slot] = line;
+    slot_[size_t(line)] = slot;
+    lastSlot_ = slot;
+    DisplayLine& d = lines_[slot];
+    const QString text = l.processedText + kTrailingBlanks;
+    d.font = size_t(line) < song.fonts.size() ? song.fonts[size_t(line)] : song.style.font;
+    // A line drawn smaller keeps the label height of the others.
+    const QSize size(audio::labelSize(d.font, text).width() + kLabelPadding, labelHeight(song.style));
+    const int left = slot == 1 ? frame_.width() - size.width() - layout_.bRightMargin : layout_.aLeft;
+    d.base = {text, QRect(QPoint(left, slot == 1 ? layout_.bTop : layout_.aTop), size), true};
+    d.sung = {text, QRect(d.base.rect.topLeft(), QSize(kSungStartWidth, size.height())), false};
 }
 
-void KaraokeOverlay::colourIn() {
-    QRect& sung = lineOf(current_).sung.rect;
-    // An entry of no frames is sung in no time: its unit colours at once and
-    // the next entry takes this frame.
-    while (entryLengths_[size_t(entry_)] == 0) {
-        sung.setWidth(std::max(sung.width(), xEnds_[size_t(entry_)]));
-        if (size_t(entry_) + 1 == entryLengths_.size()) {
-            colouring_ = false;
-            return;
-        }
-        ++entry_;
-        entryFrames_ = 0;
+void KaraokeOverlay::appear() {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    const int n = int(song.file.lines.size());
+    const int second = std::max(0, frames_) / audio::kFramesPerSecond;
+    // A display line is free once the line on it was sung to its end in an
+    // earlier frame, so that its last unit shows coloured before it goes.
+    const auto free = [this](int slot) { return holder_[slot] < 0 || sung(holder_[slot], 1); };
+    while (nextLine_ < n) {
+        const int i = nextLine_;
+        if (second < appearSecond(song.file.lines[size_t(i)])) return;
+        int slot = lastSlot_ < 0 ? (song.file.lines[size_t(i)].displayLine == QLatin1Char('B') ? 1 : 0) : 1 - lastSlot_;
+        if (!free(slot)) slot = 1 - slot;
+        if (!free(slot)) return;
+        ++nextLine_;
+        // A line that waited until it was sung through is passed over when
+        // the next one is due as well: showing it now only delays the rest.
+        if (sung(i, 1) && i + 1 < n && second >= appearSecond(song.file.lines[size_t(i) + 1])) continue;
+        putUp(i, slot);
     }
-    ++entryFrames_;
-    const size_t u = size_t(entry_);
-    const bool last = u + 1 == entryLengths_.size();
-    // The sung colour stops at the unit's end until the unit is done: a
-    // width rounded up per frame must not run into the next unit and then
-    // snap back.
-    if (sung.width() < xEnds_[u]) sung.setWidth(std::min(sung.width() + pixelsPerFrame_[u], xEnds_[u]));
-    if (last) sung.setWidth(sung.width() + pixelsPerFrame_[u]);
-    if (entryFrames_ >= entryLengths_[u]) {
-        if (last) {
-            colouring_ = false;
-        } else {
-            // Never narrower: a line starts with a sliver that can be wider
-            // than a narrow first unit.
-            sung.setWidth(std::max(sung.width(), xEnds_[u]));
-            ++entry_;
-            entryFrames_ = 0;
+}
+
+void KaraokeOverlay::colour() {
+    const KaraokeSong& song = songs_[size_t(song_ - 1)];
+    int latest = -1;
+    for (int slot = 0; slot < 2; ++slot) {
+        const int line = holder_[slot];
+        if (line < 0 || frames_ < startFrame_[size_t(line)]) continue;
+        latest = std::max(latest, line);
+        DisplayLine& d = lines_[slot];
+        d.sung.shown = true;
+        const std::vector<int>& ends = entryEnds_[size_t(line)];
+        const int k = sungFrames(line);
+        if (sung(line)) {
+            d.sung.rect.setWidth(d.base.rect.width());
+            continue;
         }
+        // Entries beyond the units have nothing to colour in; they only
+        // take time, with the whole line coloured.
+        const audio::KscUnitMeasures& m = song.measures[size_t(line)];
+        const int lineEnd = m.xEnds.empty() ? 0 : m.xEnds.back();
+        int width = 0;
+        for (size_t e = 0; e < ends.size(); ++e) {
+            const int xEnd = e < m.xEnds.size() ? m.xEnds[e] : lineEnd;
+            if (k >= ends[e]) {
+                width = std::max(width, xEnd);
+                continue;
+            }
+            // Within the entry: the unit's part its frames so far are of its
+            // frames, never past the unit's end before the unit is done.
+            const int begin = e == 0 ? 0 : ends[e - 1];
+            const int frames = ends[e] - begin;
+            width = std::max(width, width + (xEnd - width) * (k - begin) / frames);
+            break;
+        }
+        // A line starts with a sliver, which can be wider than a narrow
+        // first unit.
+        d.sung.rect.setWidth(std::max(kSungStartWidth, width));
     }
+    if (latest < 0) {
+        colouring_ = false;
+        return;
+    }
+    current_ = latest;
+    scrollKey_ = song.file.lines[size_t(latest)].scrollKey;
+    colouring_ = !sung(latest);
+    const std::vector<int>& ends = entryEnds_[size_t(latest)];
+    const int k = sungFrames(latest);
+    entry_ = 0;
+    while (size_t(entry_) + 1 < ends.size() && k >= ends[size_t(entry_)]) ++entry_;
+    entryFrames_ = k - (entry_ == 0 ? 0 : ends[size_t(entry_) - 1]);
 }
 
 void KaraokeOverlay::step(int) {
@@ -196,11 +215,15 @@ void KaraokeOverlay::step(int) {
             loadSong();
         }
     }
-    if (song_ <= karaoke && !songs_[size_t(song_ - 1)].file.lines.empty()) {
-        appear(clock_);
-        scroll(audio::frameMilliseconds(frames_));
-        if (colouring_) colourIn();
-        if (clock_ == songs_[size_t(song_ - 1)].file.lines.back().hideKey) emptyLabels();
+    if (song_ <= karaoke && !songs_[size_t(song_ - 1)].file.lines.empty() && !hidden_) {
+        appear();
+        colour();
+        const int second = std::max(0, frames_) / audio::kFramesPerSecond;
+        if (second >= hideSecond(songs_[size_t(song_ - 1)].file.lines.back())) {
+            emptyLabels();
+            hidden_ = true;
+            colouring_ = false;
+        }
     }
     publish();
 }
@@ -212,7 +235,7 @@ void KaraokeOverlay::publish() {
     production_.setNumber(kLine, current_);
     production_.setNumber(kEntry, entry_);
     production_.setNumber(kEntryFrames, entryFrames_);
-    production_.setNumber(kEntries, int(entryLengths_.size()));
+    production_.setNumber(kEntries, size_t(current_) < entryEnds_.size() ? int(entryEnds_[size_t(current_)].size()) : 0);
     production_.setText(kScrollKey, scrollKey_);
     production_.setText(kColouring, colouring_ ? QStringLiteral("ksc_gundong_kai") : QString());
 }
@@ -231,19 +254,32 @@ QRect KaraokeOverlay::area() const {
     return area;
 }
 
+std::vector<QRect> KaraokeOverlay::shownAreas() const {
+    std::vector<QRect> areas;
+    const int shown = std::min(song_, karaokeSongs());
+    if (shown < 1) return areas;
+    const QFont& font = songs_[size_t(shown - 1)].style.font;
+    const int rim = audio::outlineWidthFor(font);
+    const int offset = audio::shadowOffsetFor(font);
+    for (const DisplayLine& d : lines_)
+        if (d.base.shown && !d.base.text.isEmpty()) areas.push_back(d.base.rect.adjusted(-rim, -rim, rim + offset, rim + offset));
+    return areas;
+}
+
 const KaraokeOverlay::Ink& KaraokeOverlay::inkOf(int index, int style) {
     const DisplayLine& d = lines_[index];
     Ink& ink = ink_[index];
-    if (ink.style == style && ink.text == d.base.text && ink.rect == d.base.rect) return ink;
+    if (ink.style == style && ink.text == d.base.text && ink.rect == d.base.rect && ink.font == d.font) return ink;
     const KaraokeStyle& look = songs_[size_t(style)].style;
     ink.text = d.base.text;
     ink.rect = d.base.rect;
     ink.style = style;
+    ink.font = d.font;
     // Each colour gets a rim of its contrast colour (a white rim around the
     // blue of the sung part, a black one around white lines), so both read
     // over dark and light pictures alike.
-    const int rim = audio::outlineWidthFor(look.font);
-    const int offset = audio::shadowOffsetFor(look.font);
+    const int rim = audio::outlineWidthFor(d.font);
+    const int offset = audio::shadowOffsetFor(d.font);
     // What a label draws stays within its rectangle widened by the rim and
     // the shadow; the line's trailing blanks keep the last glyph's rim and
     // shadow clear of its right edge. Only the part inside the frame is
@@ -255,7 +291,7 @@ const KaraokeOverlay::Ink& KaraokeOverlay::inkOf(int index, int style) {
         picture.fill(Qt::transparent);
         QPainter p(&picture);
         p.translate(-ink.area.topLeft());
-        audio::paintLabelText(p, look.font, colour, d.base.rect, d.base.text,
+        audio::paintLabelText(p, d.font, colour, d.base.rect, d.base.text,
                               audio::TextOutline{audio::outlineColourFor(colour), rim});
         return picture;
     };

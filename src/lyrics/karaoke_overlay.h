@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -17,9 +18,12 @@ class Board;
 // in the second before the second they are sung in, colour in unit by unit
 // from their written start, to the frame, while they are sung
 // (the sung colour drawn over the line, clipped to a width that grows every
-// frame) and leave after the song's last line. Songs follow each other by
-// their frame counts; every song after the first starts its karaoke clock
-// 24 frames late.
+// frame) and leave after the song's last line. A line holds its display line
+// until it has been sung: the next one waits for a display line whose line
+// is done (its own, or the other when that one is free first), and colours
+// as far as its singing has got when it comes up. Songs follow each other
+// by their frame counts; every song after the first starts its karaoke
+// clock 24 frames late. Everything shown is a function of the steps taken.
 class KaraokeOverlay : public FrameOverlay {
 public:
     struct Label {
@@ -32,6 +36,7 @@ public:
     struct DisplayLine {
         Label base;
         Label sung;
+        QFont font;  // the line's: its row's, or smaller to fit the frame
     };
 
     KaraokeOverlay(Board& production, std::vector<KaraokeSong> songs, QSize frame);
@@ -47,17 +52,22 @@ public:
     // The band of the frame the two display lines and their rims take in
     // any of the songs; empty without karaoke.
     QRect area() const;
+    // The parts of the frame the display lines shown now take, rims
+    // included.
+    std::vector<QRect> shownAreas() const;
 
 private:
     int karaokeSongs() const;
     void loadSong();
     void emptyLabels();
-    void appear(const QString& key);
-    void scroll(long long ms);
-    void startLine(int line);
-    void colourIn();
+    void putUp(int line, int slot);
+    void appear();
+    void colour();
     void publish();
-    DisplayLine& lineOf(int line);
+    // Frames of line `line` sung by the end of this frame (0 before its
+    // start) and whether it is sung to its end.
+    int sungFrames(int line) const;
+    bool sung(int line, int extraFrames = 0) const;
     struct Ink;
     const Ink& inkOf(int index, int style);
 
@@ -69,20 +79,23 @@ private:
     int song_ = 1;
     int frames_ = 0;
     QString clock_ = QStringLiteral("00:00");
-    // The line being sung, the entry being sung in it and the frames spent
-    // in that entry; the line's entries' x-ends, frames and pixels per frame.
+    // The line last started and where it is: its entry being sung, the
+    // frames spent in that entry.
     int current_ = 0;
     int entry_ = 0;
     int entryFrames_ = 0;
     QString scrollKey_;
     bool colouring_ = false;
-    std::vector<int> xEnds_;
-    std::vector<int> entryLengths_;
-    std::vector<int> pixelsPerFrame_;
-    // Which lines of the song have been put up on their display line, and
-    // which have started colouring in.
-    std::vector<bool> appeared_;
-    std::vector<bool> started_;
+    bool hidden_ = false;  // the song's lines have left
+    // Per line of the song: the frame its colouring starts on, the frames
+    // its entries end after (running sums), and the display line it was
+    // put up on (-1: not yet).
+    std::vector<int> startFrame_;
+    std::vector<std::vector<int>> entryEnds_;
+    std::vector<int> slot_;
+    int nextLine_ = 0;  // the first line not yet put up (or passed over)
+    int lastSlot_ = -1;  // the display line the last line went up on
+    int holder_[2] = {-1, -1};  // the line each display line shows
     DisplayLine lines_[2];
     // Each display line drawn once, in both colours, the first time it is
     // painted after it appeared: turning a line into outlined glyphs costs
@@ -92,6 +105,7 @@ private:
         QString text;
         QRect rect;
         int style = -1;
+        QFont font;
         QRect area;
         QImage unsung;
         QImage sung;

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "album/named_colours.h"
 #include "drawing/text_label.h"
+#include "lyrics/karaoke_fit.h"
 
 namespace kvm {
 
@@ -89,12 +90,23 @@ std::vector<KaraokeSong> readKaraokeSongs(const Table& music, const Table& karao
             } else if (problems && !song.file.skipped.empty()) {
                 *problems << audio::kscSkippedMessage(song.path, song.file);
             }
+            // A display line's text, its blanks and padding stay within the
+            // frame from line A's left edge.
+            const KaraokeLayout layout = karaokeLayout(frameWidth, kKaraokePanelHeight);
+            const int room = frameWidth - layout.aLeft - kKaraokeLabelPadding -
+                             audio::labelSize(song.style.font, kKaraokeTrailingBlanks).width();
+            audio::FittedKaraokeLines fitted =
+                audio::fitKaraokeLines(song.file.lines, song.style.font, song.style.size, room,
+                                       audio::chineseScriptFromCell(cellAt(row, kScript)));
+            song.file.lines = std::move(fitted.lines);
+            song.fonts = std::move(fitted.fonts);
             // Units are measured in the font they are drawn in, so the sung
             // colour ends exactly where a unit's glyphs end.
-            const QFontMetrics metrics(song.style.font);
-            const audio::UnitWidth width = [&metrics](const QString& unit) { return metrics.horizontalAdvance(unit); };
-            for (const audio::KscLine& line : song.file.lines)
-                song.measures.push_back(audio::measureKscUnits(line, width, 1000));
+            for (size_t i = 0; i < song.file.lines.size(); ++i) {
+                const QFontMetrics metrics(song.fonts[i]);
+                const audio::UnitWidth width = [&metrics](const QString& unit) { return metrics.horizontalAdvance(unit); };
+                song.measures.push_back(audio::measureKscUnits(song.file.lines[i], width, 1000));
+            }
         }
         songs.push_back(std::move(song));
     }

@@ -32,6 +32,9 @@ KaraokeLayout karaokeLayout(int frameWidth, int frameHeight);
 // below line A's label where the model would have them overlap, and both
 // move up as far as line B would leave the frame.
 KaraokeLayout karaokeLayout(int frameWidth, int frameHeight, int lineHeight);
+// What a display line adds to its text: blanks after it and padding.
+inline const QString kKaraokeTrailingBlanks = QStringLiteral("     ");
+constexpr int kKaraokeLabelPadding = 10;
 
 // How a karaoke row draws its lines: face, styles and size scaled from the
 // panel to the frame, the colour before and after a unit is sung.
@@ -50,12 +53,16 @@ struct KaraokeSong {
     QString path;
     KaraokeStyle style;
     audio::KscFile file;
-    std::vector<audio::KscUnitMeasures> measures;  // one per line
+    // One per line: the font it is drawn in (the style's, or smaller for a
+    // line that would not fit across the frame) and its units' widths in it.
+    std::vector<QFont> fonts;
+    std::vector<audio::KscUnitMeasures> measures;
 };
 
 // One entry per music row; song k gets karaoke row k when there is one
 // (karaoke rows beyond the songs are not used). Files that cannot be opened
-// and lines that cannot be read add one message each.
+// and lines that cannot be read add one message each. Lines too wide for
+// the frame are fitted to it (see karaoke_fit.h).
 std::vector<KaraokeSong> readKaraokeSongs(const Table& music, const Table& karaoke, int frameWidth,
                                           QStringList* problems);
 

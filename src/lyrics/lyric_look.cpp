@@ -6,6 +6,7 @@
 
 #include "core/board.h"
 #include "album/named_colours.h"
+#include "drawing/text_fit.h"
 #include "drawing/text_label.h"
 
 namespace kvm::audio {
@@ -195,10 +196,27 @@ std::vector<LyricLabel> applyLyricLook(const LyricLook& look, const QStringList&
     std::vector<LyricLabel> labels;
     LyricLook smaller = look;
     smaller.size = std::max(1, (look.size * 4 + 2) / 5);
+    // A line wider than the target between its 10-pixel edges is drawn
+    // smaller, then on more lines.
+    const int room = target.width() - 2 * 10;
     int height = 0;
-    for (const QString& line : lines) {
-        labels.push_back(applyLyricLook(labels.empty() ? look : smaller, line, target));
-        height += labels.back().rect.height();
+    for (int i = 0; i < lines.size(); ++i) {
+        const LyricLabel whole = applyLyricLook(i == 0 ? look : smaller, lines[i], target);
+        const FittedText fitted = fitTextToWidth(whole.font, whole.size, lines[i], room,
+                                                 smallestFittedSize(whole.size), kMostWrappedLines);
+        for (const QString& part : fitted.lines) {
+            LyricLabel label = whole;
+            if (fitted.lines.size() > 1 || fitted.points != whole.size) {
+                label.text = part;
+                label.size = fitted.points;
+                label.font = fitted.font;
+                const QSize size = labelSize(label.font, part);
+                label.rect = QRect(QPoint(lyricLeft(look.horizontal, size.width(), target.width()), 0), size);
+                if (size.width() > 2 * target.width()) keepVisiblePart(&label, target.width());
+            }
+            labels.push_back(label);
+            height += label.rect.height();
+        }
     }
     int top = lyricTop(look.vertical, height, target.height());
     for (LyricLabel& label : labels) {

@@ -97,8 +97,11 @@ void paintLyricLabel(QPainter& painter, const LyricLabel& label);
 // Lines shown together (a line and its translation, stamped alike): the
 // first in the look, every further one in the same look a size smaller
 // (four fifths), each under the one before; the block goes where the look
-// puts a label of the block's height. No lines, no labels.
+// puts a label of the block's height. A line wider than the target (less
+// its 10-pixel edges) is drawn smaller, down to smallestFittedSize, and
+// then broken into at most kMostWrappedLines labels. No lines, no labels.
 std::vector<LyricLabel> applyLyricLook(const LyricLook& look, const QStringList& lines, QSize target);
+constexpr int kMostWrappedLines = 3;
 // The rectangle the labels take together.
 QRect lyricLabelsRect(const std::vector<LyricLabel>& labels);
 

@@ -96,6 +96,13 @@ const audio::LyricLabel& LyricOverlay::label() const {
     return labels_.empty() ? none : labels_.front();
 }
 
+std::vector<QRect> LyricOverlay::shownAreas() const {
+    std::vector<QRect> areas;
+    for (const audio::LyricLabel& label : labels_)
+        if (!label.text.isEmpty()) areas.push_back(label.rect);
+    return areas;
+}
+
 void LyricOverlay::showAt(long long ms) {
     const Song& song = songs_[size_t(song_)];
     const QStringList lines = audio::lrcLinesAt(song.timeline, ms);

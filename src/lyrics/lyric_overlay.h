@@ -55,6 +55,8 @@ public:
     // a translation has.
     const std::vector<audio::LyricLabel>& labels() const { return labels_; }
     const audio::LyricLabel& label() const;
+    // The parts of the frame the lines shown now take; none between lines.
+    std::vector<QRect> shownAreas() const;
     int song() const { return song_; }  // 0-based music row
     int songFrames() const { return songFrames_; }
     bool running() const { return running_; }

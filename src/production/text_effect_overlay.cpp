@@ -7,6 +7,8 @@
 
 #include "album/clock_text.h"
 #include "album/named_colours.h"
+#include "drawing/clear_place.h"
+#include "drawing/text_fit.h"
 #include "drawing/text_label.h"
 #include "core/board.h"
 #include "effects/text_effect_rows.h"
@@ -26,6 +28,12 @@ constexpr int kDefaultStep = 3;
 // is copied each frame; wider ones (a pasted page of text) would need
 // gigabytes for it and are drawn from their laid-out glyphs instead.
 constexpr long long kLargestInk = 4096LL * 512;
+// A caption that has to fit across the frame keeps this far from its edges
+// and takes at most this many lines.
+constexpr int kCaptionEdge = 10;
+constexpr int kMostLines = 3;
+// Room kept between a caption and the lyric lines it gives way to.
+constexpr int kLyricGap = 8;
 
 int numberIn(const QString& text, int fallback) {
     long long value = 0;
@@ -36,7 +44,8 @@ int numberIn(const QString& text, int fallback) {
 // laid out once; each frame only moves it.
 class TextEffectOverlay : public FrameOverlay {
 public:
-    TextEffectOverlay(Board& main, int row, int step) : main_(main), row_(row) {
+    TextEffectOverlay(Board& main, int row, int step, LyricAreas lyrics)
+        : main_(main), row_(row), lyrics_(std::move(lyrics)) {
         visible = false;  // shown once its start time comes
         const Table& effects = main_.table(effects::kEffectTable);
         const QString text = effects.cell(row, col::kText);
@@ -55,7 +64,19 @@ public:
         long long number = 0xFFFFFF;
         parseDecimal(effects.cell(row, col::kColourNumber), &number);
         colour_ = audio::colourFromNumber(number);
+        lines_ = QStringList{text};
         size_ = audio::labelSize(font_, text);
+        // A caption that does not cross the frame sideways must fit across
+        // it to be read: smaller, then on more lines.
+        const effects::Motion motion = effects::motionFromCode(effects.cell(row, col::kMotion));
+        const int room = FrameRenderer::kWidth - 2 * kCaptionEdge;
+        if (motion != effects::Motion::LeftToRight && motion != effects::Motion::RightToLeft && size_.width() > room) {
+            const audio::FittedText fitted = audio::fitTextToWidth(font_, points, text, room,
+                                                                   audio::smallestFittedSize(points), kMostLines);
+            font_ = fitted.font;
+            lines_ = fitted.lines;
+            size_ = QSize(audio::widestLine(font_, lines_), QFontMetrics(font_).height() * int(lines_.size()));
+        }
         // Places and the step are scaled the same way, so the caption crosses
         // the frame in the album seconds it crossed the preview panel.
         space_.panel = QSizeF(FrameRenderer::kWidth, FrameRenderer::kHeight);
@@ -71,7 +92,13 @@ public:
 
     void paint(QPainter& painter) override {
         if (ink_.isNull() && !glyphs_ && started()) makeInk();
-        const QPoint at = at_.toPoint();
+        QPoint at = at_.toPoint();
+        // Lyric and karaoke lines shown now keep the caption off them: it
+        // goes to the nearest row above or below them while they show.
+        if (lyrics_) {
+            const QRect frame(0, 0, FrameRenderer::kWidth, FrameRenderer::kHeight);
+            at = placeClearOf(QRect(at, size_), lyrics_(), frame, kLyricGap).topLeft();
+        }
         if (!ink_.isNull()) {
             painter.drawImage(at, ink_);
         } else if (glyphs_) {
@@ -105,7 +132,12 @@ private:
             ink_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
             ink_.fill(Qt::transparent);
             QPainter p(&ink_);
-            drawText(p, QPoint(0, 0), text_);
+            const QFontMetrics metrics(font_);
+            // Lines of a broken caption are centred under each other.
+            for (int i = 0; i < lines_.size(); ++i) {
+                const int left = (size_.width() - audio::labelSize(font_, lines_[i]).width()) / 2;
+                drawText(p, QPoint(lines_.size() > 1 ? left : 0, i * metrics.height()), lines_[i]);
+            }
         } else {
             glyphs_.emplace(text_);
             glyphs_->setTextFormat(Qt::PlainText);
@@ -126,7 +158,9 @@ private:
 
     Board& main_;
     int row_;
+    LyricAreas lyrics_;
     QString text_;
+    QStringList lines_;
     QFont font_;
     QColor colour_;
     QSize size_;
@@ -139,7 +173,8 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<FrameOverlay>> makeTextEffectOverlays(Board& main, Board& production, QStringList*) {
+std::vector<std::unique_ptr<FrameOverlay>> makeTextEffectOverlays(Board& main, Board& production, QStringList*,
+                                                                  const LyricAreas& lyrics) {
     std::vector<std::unique_ptr<FrameOverlay>> overlays;
     Table* effects = main.findTable(effects::kEffectTable) ? &main.table(effects::kEffectTable) : nullptr;
     if (!effects || effects->count() == 0) return overlays;
@@ -149,7 +184,7 @@ std::vector<std::unique_ptr<FrameOverlay>> makeTextEffectOverlays(Board& main, B
         // left or up never stops by itself) would otherwise not start at its
         // time in this one: every production starts with all captions waiting.
         effects->setCell(r, col::kState, effects::kWaiting);
-        overlays.push_back(std::make_unique<TextEffectOverlay>(main, r, step));
+        overlays.push_back(std::make_unique<TextEffectOverlay>(main, r, step, lyrics));
     }
     return overlays;
 }

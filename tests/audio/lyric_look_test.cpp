@@ -104,6 +104,47 @@ TEST(LyricLook, LinesFarWiderThanTheTargetKeepTheVisiblePartAndLookTheSame) {
     EXPECT_EQ(applyLyricLook(LyricLook(), QStringLiteral("甜蜜蜜"), target).text, QStringLiteral("甜蜜蜜"));
 }
 
+// Lines a little wider than the frame are drawn smaller; lines much wider
+// are broken, between words or Chinese characters, into labels that fit,
+// one under the other.
+TEST(LyricLook, LinesWiderThanTheTargetShrinkThenBreak) {
+    mapChineseFontFaces();
+    const QSize target(1920, 1080);
+    QString chinese;
+    for (int i = 0; i < 120; ++i) chinese += QChar(0x4e00 + 37 * i);
+    const QString words = QStringLiteral("calling ").repeated(30).trimmed();
+    struct Case {
+        QString text;
+        int labels;
+        bool smaller;
+        QString separator;  // what the breaks took out
+    } cases[] = {
+        {chinese.left(30), 1, false, {}},
+        {chinese.left(42), 1, true, {}},
+        {chinese.left(80), 2, true, {}},
+        {chinese.left(120), 3, true, {}},
+        {words, 2, true, QStringLiteral(" ")},
+    };
+    const LyricLabel plain = applyLyricLook(LyricLook(), QStringLiteral("甜"), target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const std::vector<LyricLabel> labels = applyLyricLook(LyricLook(), QStringList{c.text}, target);
+        ASSERT_EQ(int(labels.size()), c.labels) << labels.front().font.pixelSize() << " " << labels.front().text.size();
+        QStringList parts;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const LyricLabel& l = labels[i];
+            parts << l.text;
+            EXPECT_GE(l.rect.left(), 10);
+            EXPECT_LE(l.rect.right(), target.width() - 10);
+            EXPECT_EQ(l.font.pixelSize() < plain.font.pixelSize(), c.smaller);
+            EXPECT_GE(l.size, plain.size * 3 / 4);
+            if (i > 0) EXPECT_EQ(l.rect.top(), labels[i - 1].rect.bottom() + 1);
+        }
+        EXPECT_EQ(parts.join(c.separator), c.text);
+        EXPECT_EQ(labels.back().rect.bottom() + 1, target.height() - 10);
+    }
+}
+
 TEST(LyricLook, EveryCellOfTheRowCounts) {
     const QStringList cells = {"clRed", "255", "40", "宋体", "wu", "xieti", "xiahuaxian", "youbian", "shangmian"};
     const LyricLook look = lyricLookFromRow(lyricRow(cells));

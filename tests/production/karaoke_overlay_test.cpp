@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "core/board.h"
 #include "ui/fonts.h"
@@ -337,43 +338,40 @@ QImage paintDirectly(const KaraokeOverlay& overlay, const KaraokeStyle& style, c
     QImage frame(kFrame, QImage::Format_RGB32);
     frame.fill(background);
     QPainter p(&frame);
-    const int rim = audio::outlineWidthFor(style.font);
     for (QChar letter : {QLatin1Char('A'), QLatin1Char('B')}) {
         const KaraokeOverlay::DisplayLine& d = overlay.line(letter);
+        const int rim = audio::outlineWidthFor(d.font);
         if (d.base.shown) {
             p.save();
             if (d.sung.shown) {
                 const int left = d.sung.rect.right() + 1;
                 p.setClipRect(QRect(left, 0, std::max(0, 1920 - left), 1080));
             }
-            audio::paintLabelText(p, style.font, style.colour, d.base.rect, d.base.text,
+            audio::paintLabelText(p, d.font, style.colour, d.base.rect, d.base.text,
                                   {audio::outlineColourFor(style.colour), rim});
             p.restore();
         }
         if (d.sung.shown)
-            audio::paintLabelText(p, style.font, style.sungColour, d.sung.rect, d.sung.text,
+            audio::paintLabelText(p, d.font, style.sungColour, d.sung.rect, d.sung.text,
                                   {audio::outlineColourFor(style.sungColour), rim});
     }
     return frame;
 }
 
 TEST_F(KaraokeOverlayTest, LinesFarWiderThanTheFrameLookAsIfDrawnDirectly) {
-    // Two lines of 100 units of one frame each: line A runs far off the
-    // right edge, line B (right-aligned) far off the left one. At 400 units
-    // only the glyphs near the picture are drawn, which must not show.
+    // Two lines of one bracketed word of 100 characters, which no break
+    // can fit into the frame: line A runs far off the right edge, line B
+    // (right-aligned) far off the left one. At 400 characters only the
+    // glyphs near the picture are drawn, which must not show.
     for (const int units : {100, 400}) {
     SCOPED_TRACE(units);
     main.table(kMusic).clear();
     main.table(audio::kKaraokeTable).clear();
     QString text;
-    QStringList durations;
-    for (int i = 0; i < units; ++i) {
-        text += QString(QChar(0x4e00 + i * 7));
-        durations << QStringLiteral("40");
-    }
-    const QByteArray ksc = QStringLiteral("karaoke.add('00:01.000', '00:05.000', '%1', '%2');\n"
-                                          "karaoke.add('00:05.000', '00:09.000', '%1', '%2');\n")
-                               .arg(text, durations.join(QLatin1Char(',')))
+    for (int i = 0; i < units; ++i) text += QString(QChar(0x4e00 + i * 7));
+    const QByteArray ksc = QStringLiteral("karaoke.add('00:01.000', '00:05.000', '[%1]', '%2');\n"
+                                          "karaoke.add('00:05.000', '00:09.000', '[%1]', '%2');\n")
+                               .arg(text, QString::number(units * 40))
                                .toUtf8();
     addSong(12);
     addKaraoke(units == 100 ? "long.ksc" : "longer.ksc", ksc);
@@ -520,6 +518,215 @@ TEST_F(KaraokeOverlayTest, WordTimedLrcColoursAsTheSameKscDoes) {
         }
         ASSERT_EQ(fromKsc.colouring(), fromLrc.colouring()) << f;
         if (f == 90) EXPECT_EQ(fromLrc.line('B').base.text, QStringLiteral("你好      "));
+    }
+}
+
+// Where each line of a song is, frame by frame: a display line holds its
+// line until that line is sung to its end, and no line shows any sung
+// colour before its written start.
+struct Shown {
+    QString text;
+    bool sung = false;  // any of it in the sung colour
+    bool done = false;  // all of it
+};
+
+TEST_F(KaraokeOverlayTest, LinesStayUntilSungAndColourOnlyWhenSung) {
+    struct Case {
+        const char* what;
+        const char* file;
+        QByteArray text;
+        // Frame, display line, the line it shows (start of its text) and
+        // whether it has started to colour.
+        struct Check {
+            int frame;
+            char letter;
+            const char* shows;
+            bool sung;
+        };
+        std::vector<Check> checks;
+    };
+    const Case cases[] = {
+        {"a word-timed line put up while the other display line is being sung",
+         "short.lrc",
+         "[00:01.50]<00:01.50>one<00:02.50>\n"
+         "[00:03.32]<00:03.32>let<00:04.32>\n"
+         "[00:04.33]<00:04.33>go<00:04.58>\n"
+         "[00:04.58]<00:04.58>world<00:05.27> well<00:06.46> well<00:09.00> shot<00:09.50>\n",
+         {{76, 'B', "let", false},      // 3.04 s: "let" waits to be sung
+          {82, 'B', "let", false},
+          {83, 'B', "let", true},       // 3.32 s
+          {107, 'B', "let", true},      // sung to its end
+          {108, 'B', "world", false},   // 4.32 s: its display line is free
+          {109, 'A', "go", true},
+          {114, 'B', "world", false},
+          {115, 'B', "world", true}}},  // 4.58 s
+        {"a long line holds its display line past the next one's second",
+         "long.ksc",
+         "karaoke.add('00:15.000', '00:17.750', '一二三', '1000,1000,750');\n"
+         "karaoke.add('00:16.500', '00:18.000', '四五', '750,750');\n"
+         "karaoke.add('00:18.200', '00:19.000', '六七', '400,400');\n",
+         {{425, 'A', "一二三", true},  // 17.00 s: "六七" is due, but line A is being sung
+          {443, 'A', "一二三", true},
+          {444, 'A', "六七", false},   // 17.76 s
+          {455, 'A', "六七", true},
+          {455, 'B', "四五", true}}},
+        {"a line takes the other display line when that one is free first",
+         "other.ksc",
+         "karaoke.add('00:01.000', '00:04.000', '一二三', '1000,1000,1000');\n"
+         "karaoke.add('00:01.500', '00:02.000', '四', '500');\n"
+         "karaoke.add('00:03.000', '00:03.500', '五', '500');\n",
+         {{49, 'B', "四", true},
+          {50, 'B', "五", false},  // 2.00 s, "一二三" still sung on line A
+          {50, 'A', "一二三", true},
+          {75, 'B', "五", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main.table(kMusic).clear();
+        main.table(audio::kKaraokeTable).clear();
+        addSong(20);
+        addKaraoke(c.file, c.text);
+        QStringList problems;
+        std::vector<KaraokeSong> songs =
+            readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), kFrame.width(), &problems);
+        ASSERT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        // The first frame of each line's singing, by its text.
+        std::map<QString, int> startFrame;
+        for (const audio::KscLine& l : songs[0].file.lines)
+            startFrame[l.processedText + QStringLiteral("     ")] = int((l.startMs + 39) / 40);
+        KaraokeOverlay overlay(production, songs, kFrame);
+        Shown before[2];
+        size_t next = 0;
+        for (int f = 1; f <= 475; ++f) {
+            overlay.step(f);
+            for (int slot = 0; slot < 2; ++slot) {
+                const KaraokeOverlay::DisplayLine& d = overlay.line(slot == 0 ? 'A' : 'B');
+                Shown now;
+                if (d.base.shown) {
+                    now.text = d.base.text;
+                    now.sung = d.sung.shown;
+                    now.done = d.sung.shown && d.sung.rect.width() >= d.base.rect.width();
+                }
+                if (now.sung) EXPECT_GE(f, startFrame.at(now.text)) << "frame " << f << " " << now.text.toStdString();
+                if (!before[slot].text.isEmpty() && now.text != before[slot].text && !now.text.isEmpty())
+                    EXPECT_TRUE(before[slot].done) << "frame " << f << ": " << before[slot].text.toStdString()
+                                                   << " replaced before it was sung";
+                before[slot] = now;
+            }
+            while (next < c.checks.size() && c.checks[next].frame == f) {
+                const auto& check = c.checks[next++];
+                const KaraokeOverlay::DisplayLine& d = overlay.line(QLatin1Char(check.letter));
+                EXPECT_TRUE(d.base.shown) << "frame " << f;
+                EXPECT_TRUE(d.base.text.startsWith(QString::fromUtf8(check.shows)))
+                    << "frame " << f << " line " << check.letter << " shows " << d.base.text.toStdString();
+                EXPECT_EQ(d.sung.shown, check.sung) << "frame " << f << " line " << check.letter;
+                if (!check.sung) {
+                    const Colours drawn = count(paintOn(overlay, Qt::black), d.base.rect);
+                    EXPECT_EQ(drawn.blue, 0) << "frame " << f;
+                }
+            }
+        }
+        EXPECT_EQ(next, c.checks.size());
+    }
+}
+
+// The sung colour of a line put up late keeps to its own timing: at 6 s
+// "world" (4.58-5.27 s) is sung and the first " well" (5.27-6.46 s) more
+// than half.
+TEST_F(KaraokeOverlayTest, ALineUpLateColoursByItsOwnTimeInTheFrame) {
+    addSong(12);
+    addKaraoke("short.lrc", "[00:01.50]<00:01.50>one<00:02.50>\n"
+                            "[00:03.32]<00:03.32>let<00:04.32>\n"
+                            "[00:04.33]<00:04.33>go<00:04.58>\n"
+                            "[00:04.58]<00:04.58>world<00:05.27> well<00:06.46> well<00:09.00> shot<00:09.50>\n");
+    KaraokeOverlay overlay = make();
+    const QFontMetrics metrics(karaokeStyleOfRow(audio::kscRowCells(1, ""), 1920).font);
+    for (int f = 1; f <= 150; ++f) overlay.step(f);
+    const KaraokeOverlay::DisplayLine& b = overlay.line('B');
+    ASSERT_TRUE(b.base.text.startsWith(QStringLiteral("world well")));
+    const QImage frame = paintOn(overlay, Qt::black);
+    const QRect blue = boxOf(frame, b.base.rect, isBlue);
+    ASSERT_FALSE(blue.isEmpty());
+    const int left = b.base.rect.left();
+    const int world = metrics.horizontalAdvance(QStringLiteral("world"));
+    const int well = metrics.horizontalAdvance(QStringLiteral("world well"));
+    EXPECT_GE(blue.right(), left + world + (well - world) / 2);
+    EXPECT_LT(blue.right(), left + well);
+}
+
+// A line too wide for the frame is drawn smaller; one still too wide is cut
+// between units into lines that follow each other. Every display line stays
+// inside the frame, so the unit being sung is always seen.
+TEST_F(KaraokeOverlayTest, LinesWiderThanTheFrameShrinkThenBreakBetweenUnits) {
+    const auto lineOf = [](int units) {
+        QString text;
+        QStringList durations;
+        for (int i = 0; i < units; ++i) {
+            text += QChar(0x4e00 + 37 * i);
+            durations << QStringLiteral("100");
+        }
+        return QStringLiteral("karaoke.add('00:01.000', '00:09.000', '%1', '%2');\n")
+            .arg(text, durations.join(QLatin1Char(',')))
+            .toUtf8();
+    };
+    const KaraokeStyle style = karaokeStyleOfRow(audio::kscRowCells(1, ""), 1920);
+    struct Case {
+        int units;
+        int lines;
+        bool smaller;
+    } cases[] = {{15, 1, false}, {22, 1, true}, {40, 2, true}, {90, 4, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        main.table(kMusic).clear();
+        main.table(audio::kKaraokeTable).clear();
+        addSong(20);
+        addKaraoke(QStringLiteral("wide%1.ksc").arg(c.units), lineOf(c.units));
+        std::vector<KaraokeSong> songs =
+            readKaraokeSongs(main.table(kMusic), main.table(audio::kKaraokeTable), kFrame.width(), nullptr);
+        const audio::KscFile& file = songs[0].file;
+        ASSERT_EQ(int(file.lines.size()), c.lines);
+        ASSERT_EQ(songs[0].fonts.size(), file.lines.size());
+        EXPECT_EQ(songs[0].fonts[0].pixelSize() < style.font.pixelSize(), c.smaller);
+        // The parts hold every unit once, each timed from its first unit.
+        QStringList units;
+        long long start = 1000;
+        for (const audio::KscLine& l : file.lines) {
+            EXPECT_EQ(l.startMs, start);
+            start += 100LL * l.units.size();
+            units += l.units;
+        }
+        EXPECT_EQ(units.size(), c.units);
+
+        KaraokeOverlay overlay(production, songs, kFrame);
+        int shown = 0;
+        for (int f = 1; f <= 250; ++f) {
+            overlay.step(f);
+            for (QChar letter : {QLatin1Char('A'), QLatin1Char('B')}) {
+                const KaraokeOverlay::DisplayLine& d = overlay.line(letter);
+                if (!d.base.shown) continue;
+                ++shown;
+                ASSERT_GE(d.base.rect.left(), 0) << f;
+                ASSERT_LE(d.base.rect.right(), kFrame.width() - 1) << f;
+            }
+            // 100 ms a unit: the unit sung in this frame is on a display
+            // line, coloured up to it.
+            if (f * 40 < 1000) continue;
+            const int sung = (f * 40 - 1000) / 100;
+            if (sung >= c.units) continue;
+            int before = 0;
+            size_t part = 0;
+            while (before + file.lines[part].units.size() <= sung) before += int(file.lines[part++].units.size());
+            bool found = false;
+            for (QChar letter : {QLatin1Char('A'), QLatin1Char('B')}) {
+                const KaraokeOverlay::DisplayLine& d = overlay.line(letter);
+                if (!d.base.shown || d.base.text != file.lines[part].processedText + QStringLiteral("     ")) continue;
+                found = true;
+                EXPECT_TRUE(d.sung.shown) << f;
+                EXPECT_LE(d.sung.rect.right(), kFrame.width() - 1) << f;
+            }
+            EXPECT_TRUE(found) << "frame " << f << ": the part of unit " << sung << " is not shown";
+        }
+        EXPECT_GT(shown, 0);
     }
 }
 

@@ -10,6 +10,13 @@
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
 #include "production/album_fixture.h"
+#include "album/karaoke_rows.h"
+#include "album/lyric_type.h"
+#include "album/media_rows.h"
+#include "drawing/text_label.h"
+#include "lyrics/karaoke_overlay.h"
+#include "lyrics/lyric_overlay.h"
+#include "production/album_overlays.h"
 #include "production/effect_overlays.h"
 #include "production/frame_renderer.h"
 #include "templates/draw_source.h"
@@ -171,6 +178,113 @@ TEST(TextEffectOverlay, HandOverPictureHasNoCaptionAndTheNextFrameHasIt) {
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(after.isNull());
     EXPECT_NEAR(after.right() - before.right(), 2 * 5 * 1920.0 / 513, 1.5);
+}
+
+// A 40-point caption moving down that is wider than the frame is drawn
+// smaller and, when that is not enough, on more lines, inside the frame.
+TEST(TextEffectOverlay, CaptionsNotCrossingSidewaysFitAcrossTheFrame) {
+    struct Case {
+        const char* text;
+        effects::Motion motion;
+        bool fits;       // drawn within the frame's edges
+        bool moreLines;  // taller than one line of the row's size
+    } cases[] = {
+        {"长字幕长字幕长字幕长", effects::Motion::TopToBottom, true, false},
+        {"这是一条非常长的字幕从上面一直移到下面", effects::Motion::TopToBottom, true, true},
+        {"这是一条非常长的字幕从左往右走过画面", effects::Motion::LeftToRight, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Board main(QStringLiteral("TForm1"));
+        Board production(QStringLiteral("TfrmMain"));
+        addEffect(main, QString::fromUtf8(c.text), QStringLiteral("00:00"), c.motion, 40);
+        main.table(effects::kEffectTable).setCell(0, col::kY, QStringLiteral("100"));
+        auto overlays = makeTextEffectOverlays(main, production, nullptr);
+        ASSERT_EQ(overlays.size(), 1u);
+        // Down the middle of the frame, or across it.
+        QRect seen, last;
+        for (int frame = 1; frame <= 250; ++frame) {
+            overlays[0]->step(frame);
+            if (frame % 10) continue;
+            const QRect area = paintedArea(*overlays[0]);
+            if (area.top() <= 200 || area.bottom() >= 880) continue;
+            seen |= area;
+            last = area;
+        }
+        ASSERT_FALSE(seen.isNull());
+        // Fitted between 10-pixel edges, or running across the whole frame.
+        EXPECT_EQ(seen.width() <= 1900, c.fits) << seen.left() << "-" << seen.right();
+        const int lineHeight = audio::pixelsForPoints(40 * 1920 / 513);
+        EXPECT_EQ(last.height() > lineHeight * 3 / 2, c.moreLines) << last.height();
+    }
+}
+
+// Captions do not run over the lyric and karaoke lines shown with them:
+// while both show the caption is drawn on the nearest row clear of the
+// lines; between lines it is back on its own row.
+TEST(TextEffectOverlay, CaptionsGiveWayToTheLyricLinesShownWithThem) {
+    struct Case {
+        const char* what;
+        QString lyricType;
+    } cases[] = {{"lrc", audio::kUseLrc}, {"karaoke", audio::kUseKaraoke}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ProgramFolder pf;
+        Board main{QStringLiteral("TForm1")};
+        Board production{QStringLiteral("TfrmMain")};
+        WorkPaths paths{pf.path(), &main};
+        Table& music = main.table(QStringLiteral("ListView_daoru_yinyue"));
+        music.addRow(audio::musicRowCells(1, pf.path("song.mp3"), 20000));
+        music.setCell(0, 6, QStringLiteral("t"));
+        pf.write("a.lrc", "[00:01.00]甜蜜蜜 - 我的电子相册\n[00:03.00]\n[00:05.00]每一页都是阳光\n");
+        Table& lyrics = main.table(QStringLiteral("ListView_daoru_LRC"));
+        lyrics.addRow(audio::lyricRowCells(1, pf.path("a.lrc")));
+        lyrics.setCell(0, 4, QStringLiteral("t"));
+        pf.write("a.ksc", "karaoke.add('00:01.000', '00:02.500', '甜蜜蜜你笑得', '250,250,250,250,250,250');\n"
+                          "karaoke.add('00:05.000', '00:06.500', '每一页都是', '300,300,300,300,300');\n");
+        if (c.lyricType == audio::kUseKaraoke)
+            main.table(audio::kKaraokeTable).addRow(audio::kscRowCells(1, pf.path("a.ksc")));
+        // On the bottom row, across the frame.
+        addEffect(main, QStringLiteral("字幕从左往右"), QStringLiteral("00:01"), effects::Motion::LeftToRight, 20);
+        main.table(effects::kEffectTable).setCell(0, col::kY, QStringLiteral("289"));
+        main.table(effects::kEffectTable).setCell(0, col::kX, QStringLiteral("0"));
+        QStringList problems;
+        auto overlays = makeAlbumOverlays(main, production, paths, c.lyricType, &problems);
+        ASSERT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        ASSERT_EQ(overlays.size(), 2u);
+        const auto lyricAreas = [&] {
+            std::vector<QRect> areas;
+            if (auto* k = dynamic_cast<KaraokeOverlay*>(overlays[0].get())) areas = k->shownAreas();
+            if (auto* l = dynamic_cast<LyricOverlay*>(overlays[0].get())) areas = l->shownAreas();
+            return areas;
+        };
+        std::vector<QRect> linesLater;
+        for (int frame = 1; frame <= 150; ++frame) {
+            for (auto& o : overlays) o->step(frame);
+            if (frame != 45 && frame != 100 && frame != 140) continue;
+            const QRect caption = paintedArea(*overlays[1]);
+            ASSERT_FALSE(caption.isNull()) << frame;
+            const std::vector<QRect> areas = lyricAreas();
+            if (areas.empty()) {
+                // Between the LRC lines: on its own row at the bottom.
+                EXPECT_EQ(frame, 100);
+                EXPECT_GT(caption.bottom(), 1000);
+                continue;
+            }
+            ASSERT_FALSE(areas.empty()) << frame;
+            if (frame == 140) linesLater = areas;
+            for (const QRect& a : areas)
+                EXPECT_FALSE(caption.intersects(a)) << frame << ": caption " << caption.top() << "-" << caption.bottom()
+                                                    << " over lines " << a.top() << "-" << a.bottom();
+        }
+        // Its own row is where the lines are: there was something to give way to.
+        auto alone = makeTextEffectOverlays(main, production, nullptr);
+        for (int frame = 1; frame <= 140; ++frame) alone[0]->step(frame);
+        const QRect ownRow = paintedArea(*alone[0]);
+        bool shared = false;
+        for (const QRect& a : linesLater) shared = shared || (a.top() <= ownRow.bottom() && a.bottom() >= ownRow.top());
+        EXPECT_TRUE(shared);
+    }
 }
 
 }  // namespace kvm
