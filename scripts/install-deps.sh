@@ -12,8 +12,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   # the previews talk to the sound server directly, so one that restarts is found again
   libpulse-dev
-  # album files are SQLite databases written through Qt SQL
-  libqt6sql6-sqlite
+  # album files are SQLite databases written through Qt SQL and read through SQLite's own API
+  libqt6sql6-sqlite libsqlite3-dev
   librlottie-dev libopencc-dev opencc
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
   # legacy lyric files: telling a European code page from a Chinese one

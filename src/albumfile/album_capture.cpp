@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <set>
 
 #include "album/karaoke_rows.h"
@@ -33,8 +34,10 @@ const QStringList& mainAlbumFields() {
     return fields;
 }
 
+// The slot pictures' folder prefix is not among them: where pictures are
+// written is the program's own business, never the file's.
 const QStringList& importWindowFields() {
-    static const QStringList fields = {matching::kScratchCounter, matching::kFirstImport, matching::kFolderPrefix};
+    static const QStringList fields = {matching::kScratchCounter, matching::kFirstImport};
     return fields;
 }
 
@@ -70,6 +73,19 @@ QString fromMark(const QString& cell, const QString& programFolder) {
 
 void captureFields(const Board& board, const QStringList& names, BoardState* state, const QString& programFolder) {
     for (const QString& name : names) state->fields[name] = toMark(board.text(name), programFolder);
+}
+
+// Whether `file` lies below `folder` once every link on both is followed.
+bool resolvesInside(const QString& file, const QString& folder) {
+    auto real = [](const QString& path) {
+        char* resolved = ::realpath(nativePath(path).constData(), nullptr);
+        if (!resolved) return QByteArray();
+        QByteArray bytes(resolved);
+        ::free(resolved);
+        return bytes;
+    };
+    const QByteArray f = real(file), d = real(folder);
+    return !f.isEmpty() && !d.isEmpty() && f.startsWith(d.endsWith('/') ? d : d + '/');
 }
 
 }  // namespace
@@ -169,13 +185,19 @@ MediaPlaces locateMedia(const AlbumData& data, const QString& albumPath, const Q
         if (!rel.isEmpty() && !QDir::isAbsolutePath(rel)) candidates << QDir::cleanPath(albumDir.filePath(rel));
         const QString name = QFileInfo(file).fileName();
         candidates << albumDir.filePath(name);
+        // A collected album's media are in its folder: what the file names
+        // must lie there once links are followed. Folders the user chose to
+        // search are the user's own.
+        const int fromFile = candidates.size();
         for (const QString& folder : searchFolders) candidates << QDir(folder).filePath(name);
         QString found;
-        for (const QString& c : candidates)
-            if (nativeFileInfo(c).isFile) {
-                found = c;
-                break;
-            }
+        for (int i = 0; i < candidates.size(); ++i) {
+            const QString& c = candidates[i];
+            if (!nativeFileInfo(c).isFile) continue;
+            if (data.collected && i < fromFile && !resolvesInside(c, albumDir.absolutePath())) continue;
+            found = c;
+            break;
+        }
         if (found.isEmpty())
             places.missing << file;
         else

@@ -19,6 +19,15 @@ constexpr int kMaxRowsPerTable = 20000;
 constexpr int kMaxRowsInAll = 200000;
 constexpr int kMaxCellChars = 65536;
 constexpr int kMaxTileBytes = 4 * 1024 * 1024;
+// The file's own tables: the program keeps a dozen fields, a medium per
+// row of the four media tables and three tile folders of one tile per row.
+constexpr int kMaxFactRows = 100;
+constexpr int kMaxFieldRows = 1000;
+constexpr int kMaxMediaRows = 4 * kMaxRowsPerTable;
+constexpr int kMaxTileRows = 3 * kMaxRowsPerTable;
+// All texts together, in characters, and all tile pictures, in bytes.
+constexpr qint64 kMaxTextInAll = 32LL * 1024 * 1024;
+constexpr qint64 kMaxTileBytesInAll = 256LL * 1024 * 1024;
 
 // Writes `data` to a new file beside `path` and renames it into place, so a
 // failed save leaves an older file whole. False with a message for the user.

@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "albumfile/album_file.h"
+#include "albumfile/album_values.h"
+#include "albumfile/tile_repair.h"
 #include "album/karaoke_rows.h"
 #include "album/media_lists.h"
 #include "album/photo_columns.h"
@@ -23,6 +25,7 @@
 #include "photos/photo_deletion.h"
 #include "photos/photo_import.h"
 #include "templates/matching.h"
+#include "templates/template_library.h"
 #include "core/native_path.h"
 
 namespace kvm::albumfile {
@@ -30,11 +33,6 @@ namespace kvm::albumfile {
 using namespace kvm::photos;
 
 namespace {
-
-bool inRange(const QString& text, long long low, long long high) {
-    long long v = 0;
-    return parseDecimal(text, &v) && v >= low && v <= high;
-}
 
 // Slot pictures of photos that are gone are drawn black, so the template
 // instance they share with other photos still plays.
@@ -46,37 +44,6 @@ void drawBlankSlot(const Table& photos, int row, const WorkPaths& paths) {
 }
 
 }  // namespace
-
-QString absurdValues(const AlbumData& data) {
-    for (const auto& [board, state] : data.boards) {
-        const auto counter = state.fields.find(matching::kCounter);
-        if (counter != state.fields.end() && !counter->second.isEmpty() && !inRange(counter->second, 0, 1000000))
-            return QStringLiteral("模板计数“%1”不是有效的数目").arg(counter->second.left(40));
-        const auto photos = state.tables.find(kPhotoTable);
-        if (photos == state.tables.end()) continue;
-        for (size_t r = 0; r < photos->second.size(); ++r) {
-            const QStringList& row = photos->second[r];
-            auto cell = [&](int c) { return c < row.size() ? row[c] : QString(); };
-            const QString which = QStringLiteral("第 %1 张相片").arg(r + 1);
-            if (row.size() > 64) return which + QStringLiteral("的数据列过多");
-            if (!inRange(cell(kWidth), 1, 65535) || !inRange(cell(kHeight), 1, 65535))
-                return which + QStringLiteral("的大小“%1 × %2”不合理").arg(cell(kWidth).left(20), cell(kHeight).left(20));
-            if (!inRange(cell(kFolder), 1, 1000000)) return which + QStringLiteral("的模板编号不合理");
-            if (!cell(kSlotWidth).isEmpty() && !inRange(cell(kSlotWidth), 0, 16384)) return which + QStringLiteral("的相框大小不合理");
-            if (!cell(kSlotHeight).isEmpty() && !inRange(cell(kSlotHeight), 0, 16384)) return which + QStringLiteral("的相框大小不合理");
-            const QString slotPicture = cell(kSlotPicture);
-            if (slotPicture.contains(QLatin1Char('/')) || slotPicture.contains(QLatin1Char('\\')) || slotPicture.contains(QLatin1String("..")))
-                return which + QStringLiteral("的相框名称不合理");
-            if (!cell(kChosenCrop).isEmpty()) {
-                const auto frame = photos::parseFrameText(cell(kChosenCrop));
-                const QRect photo(0, 0, cell(kWidth).toInt(), cell(kHeight).toInt());
-                if (!frame || frame->isEmpty() || !photo.contains(*frame))
-                    return which + QStringLiteral("的剪裁区域“%1”不在相片之内").arg(cell(kChosenCrop).left(40));
-            }
-        }
-    }
-    return {};
-}
 
 bool loadAlbumFile(const QString& path, AlbumData* data, QString* error) {
     AlbumData read;
@@ -112,6 +79,30 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
     auto pump = [&] {
         if (hooks.pump) hooks.pump();
     };
+    // Templates come from the library only: a row names one, and the
+    // library's own file of that name is expanded. Checked before anything
+    // is cleared, so an album that cannot open leaves the current one.
+    std::vector<QString> movies;
+    {
+        std::set<QString> absent;
+        const auto saved = data.boards.find(boards.main->windowName());
+        const std::vector<QStringList>* rows = nullptr;
+        if (saved != data.boards.end() && saved->second.tables.count(kPhotoTable)) rows = &saved->second.tables.at(kPhotoTable);
+        if (rows) {
+            const Table& library = boards.main->table(library::kTemplateTable);
+            for (const QStringList& row : *rows) {
+                QString named = row.value(kMoviePackage);
+                if (named.startsWith(kProgramFolderMark)) named = paths.folder() + named.mid(kProgramFolderMark.size());
+                movies.push_back(libraryMovie(library, named));
+                if (movies.back().isEmpty()) absent.insert(readableFileName(named).left(100));
+            }
+        }
+        if (!absent.empty()) {
+            const QStringList names(absent.begin(), absent.end());
+            outcome.error = QStringLiteral("相册用到的模板不在本软件的模板库中：%1").arg(names.join(QStringLiteral("，")));
+            return outcome;
+        }
+    }
     const QStringList failed = cleanWorkingTreeAtStart(paths, hooks.pump);
     if (!failed.isEmpty()) {
         outcome.error = QStringLiteral("无法清空工作文件夹：%1").arg(QDir::toNativeSeparators(failed.first()));
@@ -119,6 +110,8 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
     }
     applyAlbum(data, boards, paths, places);
     Board& main = *boards.main;
+    Table& photosTable = main.table(kPhotoTable);
+    for (int r = 0; r < photosTable.count() && r < int(movies.size()); ++r) photosTable.setCell(r, kMoviePackage, movies[size_t(r)]);
     const std::set<QString> missing(places.missing.begin(), places.missing.end());
 
     // The tiles come back as they were saved, so the areas show at once.
@@ -129,8 +122,19 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
         QFile out(file);
         if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) tilesWritten.insert(relative);
     }
+    // A tile that does not decode, or is larger than a tile, would show as
+    // an empty gap: it is drawn again below, from its photo or medium.
+    const QString photoTiles = QStringLiteral("smxcwjj/tp_wj/tp_slt_1/");
+    const int photoSide = std::max(1, main.text(QStringLiteral("Edit_xiangpian_Width")).toInt());
+    for (auto it = tilesWritten.begin(); it != tilesWritten.end();) {
+        if (isSoundTile(paths.path(*it), it->startsWith(photoTiles) ? photoSide : audio::kMediaTileWidth)) {
+            ++it;
+            continue;
+        }
+        QFile::remove(paths.path(*it));
+        it = tilesWritten.erase(it);
+    }
 
-    Table& photosTable = main.table(kPhotoTable);
     Table& music = main.table(audio::kMusicTable);
     Table& lyrics = main.table(audio::kLyricTable);
     const int steps = photosTable.count() + music.count() + lyrics.count() + 1;
@@ -147,15 +151,6 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
     if (photosTable.count() > 0 && boards.importWindow) {
         for (int r = 0; r < photosTable.count(); ++r) photosTable.setCell(r, kTileState, kNotDone);
         boards.importWindow->setText(matching::kFirstImport, QStringLiteral("kai"));
-        std::set<QString> absentTemplates;
-        for (int r = 0; r < photosTable.count(); ++r)
-            if (!QFileInfo(photosTable.cell(r, kMoviePackage)).isFile())
-                absentTemplates.insert(QFileInfo(photosTable.cell(r, kMoviePackage)).fileName());
-        if (!absentTemplates.empty()) {
-            QStringList names(absentTemplates.begin(), absentTemplates.end());
-            outcome.error = QStringLiteral("相册用到的模板不在本软件的模板库中：%1").arg(names.join(QStringLiteral("，")));
-            return outcome;
-        }
         outcome.problems << matching::prepareTemplateFolders(main, *boards.importWindow, paths, hooks.pump);
     }
     advance();
@@ -166,7 +161,8 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
     if (boards.otherSettings)
         boards.otherSettings->setText(photos::kBySubjectField,
                                       crop.bySubject ? QStringLiteral("True") : QStringLiteral("False"));
-    const QString prefix = boards.importWindow ? boards.importWindow->text(matching::kFolderPrefix) : QString();
+    const QString prefix = slotFolderPrefix(paths);
+    if (boards.importWindow) boards.importWindow->setText(matching::kFolderPrefix, photosTable.count() > 0 ? prefix : QString());
     std::vector<int> goneRows;
     // The automatic crops are drawn on the photo workers meanwhile; crops
     // chosen by hand change their rows and tiles, so they stay on this thread.
@@ -186,6 +182,10 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
         } else {
             error = automatic.take(r, hooks.pump);
             drawn = error.isEmpty();
+            QString tileError;
+            if (drawn && !tilesWritten.count(photoTiles + QStringLiteral("tp_slt_1_%1.png").arg(r + 1)) &&
+                !redrawPhotoTile(main, paths, r, &tileError))
+                outcome.problems << tileError;
         }
         if (!drawn && !error.isEmpty()) {
             outcome.problems << error;

@@ -5,14 +5,10 @@
 #include <functional>
 
 #include "albumfile/album_capture.h"
+#include "albumfile/album_values.h"
 #include "photos/crop_geometry.h"
 
 namespace kvm::albumfile {
-
-// Values no album the program makes can hold: counts below zero, photo
-// sizes out of range, crop frames outside their photo. Empty when sound,
-// else what is wrong, for the message naming the file.
-QString absurdValues(const AlbumData& data);
 
 // readAlbumFile, then absurdValues: false with a message naming the file.
 bool loadAlbumFile(const QString& path, AlbumData* data, QString* error);

@@ -1,5 +1,6 @@
 #include "batch/batch_options.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include "core/native_path.h"
@@ -236,6 +237,16 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             *error = QStringLiteral("%1 的路径“%2”不是 UTF-8 编码，请换一个用 UTF-8 命名的位置")
                          .arg(QLatin1String(option), readablePath(path));
             return false;
+        }
+    // Media are kept by where they are, not by how they were typed: an album
+    // saved with "fx/p1.jpg" must find it when opened from another folder.
+    for (QStringList* media : {&options->photos, &options->music, &options->lrc, &options->ksc})
+        for (QString& file : *media) {
+            if (file.isEmpty()) {
+                *error = QStringLiteral("文件名不能为空");
+                return false;
+            }
+            if (!QDir::isAbsolutePath(file)) file = QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + file);
         }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
     if (dumping) return true;

@@ -37,6 +37,8 @@
 #include "production/make_output.h"
 #include "production/production_table.h"
 #include "production/output_sizes.h"
+#include "production/partial_file.h"
+#include "production/disc_image.h"
 #include "production/production_run.h"
 #include "album/photo_columns.h"
 #include "photos/photo_import.h"
@@ -93,6 +95,11 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
                                 .arg(size.height())
                                 .arg(options.kind, disc ? QStringLiteral("（影碟机光盘）") : QString())));
     if (options.discImage) {
+        const QString badName = kvm::discImageNameProblem(options.kind, QDir(options.out).absolutePath());
+        if (!badName.isEmpty()) {
+            std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(badName));
+            return 2;
+        }
         const std::vector<int> frames = kvm::templateFrameCounts(main);
         const QString tooLong = kvm::discTooLongMessage(
             options.kind, std::accumulate(frames.begin(), frames.end(), 0LL) + kvm::FrameRenderer::kExtraFrames);
@@ -160,7 +167,9 @@ int openAlbumFile(const QString& file, const kvm::albumfile::AlbumBoards& album,
     hooks.pump = [] { QCoreApplication::processEvents(); };
     const kvm::albumfile::OpenOutcome outcome = kvm::albumfile::openAlbum(data, places, album, paths, hooks);
     if (!outcome.ok) {
-        std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(outcome.error));
+        std::fprintf(stderr, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("相册文件“%1”没有打开：%2")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()), outcome.error)));
         return 1;
     }
     for (const QString& gone : outcome.leftOut)
@@ -184,6 +193,8 @@ int main(int argc, char** argv) {
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QGuiApplication app(argc, argv);
+    // A run ended from outside leaves no half-made album behind.
+    kvm::removePartialFileOnTermination();
     // Taken from the bytes as given (Qt has removed its own options): a file
     // name that is not UTF-8 must still name its file.
     QStringList args;

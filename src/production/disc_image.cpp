@@ -7,6 +7,7 @@
 #include <QXmlStreamWriter>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "production/disc_chapters.h"
 #include "production/disc_standard.h"
@@ -106,8 +107,23 @@ bool DiscImageMaker::runStep(const QString& program, const QStringList& argument
     return false;
 }
 
+QString discImageNameProblem(const QString& kind, const QString& mpegPath) {
+    if (kind != QLatin1String("VCD") && kind != QLatin1String("SVCD")) return {};
+    const QString name = QFileInfo(discImageNames(kind, mpegPath).bin).fileName();
+    for (const QChar c : name)
+        if (c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("文件名“%1”中有引号或换行等字符，无法写进光盘镜像的 CUE 文件，请换一个文件名")
+                .arg(QString(name).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return {};
+}
+
 DiscImageResult DiscImageMaker::make(const DiscImageRequest& request) const {
     DiscImageResult result;
+    const QString badName = discImageNameProblem(request.kind, request.mpegPath);
+    if (!badName.isEmpty()) {
+        result.problem = notMade(badName);
+        return result;
+    }
     const QFileInfo mpeg(request.mpegPath);
     // dvdauthor reads a file name ending in "|" as a command to run: only
     // plain ".mpg" files are handed on.
@@ -139,12 +155,16 @@ DiscImageResult DiscImageMaker::make(const DiscImageRequest& request) const {
     // The tools write into a folder of their own beside the album, so that
     // the finished files move into place without a copy and a failed run
     // leaves nothing half made under the final names.
-    const QString work = mpeg.absoluteFilePath() + QStringLiteral(".disc.part");
-    QDir(work).removeRecursively();
-    if (!QDir().mkpath(work)) {
-        result.problem = notMade(QStringLiteral("无法创建文件夹：%1").arg(native(work)));
+    // The folder's name is its own (two productions beside each other) and
+    // keeps within the 255 bytes of a file name.
+    QByteArray workName = QFile::encodeName(mpeg.fileName()) + ".disc.part-XXXXXX";
+    if (workName.size() > 255) workName = "album.disc.part-XXXXXX";
+    QByteArray workPath = QFile::encodeName(mpeg.absolutePath()) + '/' + workName;
+    if (!::mkdtemp(workPath.data())) {
+        result.problem = notMade(QStringLiteral("无法在相册旁边创建文件夹：%1").arg(native(mpeg.absolutePath())));
         return result;
     }
+    const QString work = QFile::decodeName(workPath);
     const bool made = dvd ? makeDvd(request, work, result) : makeCd(request, work, result);
     QDir(work).removeRecursively();
     if (!made) {

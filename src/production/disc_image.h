@@ -40,6 +40,11 @@ DiscImageNames discImageNames(const QString& kind, const QString& mpegPath);
 // 32 characters, "ALBUM" when nothing is left.
 QString discVolumeLabel(const QString& mpegPath);
 
+// Why an album of this name cannot get its disc image, empty when it can:
+// the CUE sheet of a VCD or SVCD names its bin file in quotes, on one line,
+// so a name with a quote or a line break would break it.
+QString discImageNameProblem(const QString& kind, const QString& mpegPath);
+
 // How long one tool may take for a stream of `bytes`: a minute, plus the
 // time to read and write it at 2 MB/s.
 int discToolTimeoutMs(qint64 bytes);

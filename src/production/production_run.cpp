@@ -13,6 +13,7 @@
 #include "core/board.h"
 #include "production/disc_chapters.h"
 #include "production/frame_renderer.h"
+#include "production/partial_file.h"
 #include "production/production_table.h"
 
 namespace kvm {
@@ -60,11 +61,17 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
         fail(QStringLiteral("保存位置不是普通文件，无法保存相册：%1").arg(QDir::toNativeSeparators(outputPath)), QString());
         return false;
     }
-    const QString target = sequence ? outputPath : partialPathFor(outputPath);
-    if (!sequence && QFileInfo(target).isFile() && !QFile::remove(target)) {
-        fail(QStringLiteral("无法删除上次未完成的相册文件：%1").arg(QDir::toNativeSeparators(target)), QString());
-        return false;
+    partial_ = PartialFile();
+    if (!sequence) {
+        partial_ = createPartialFile(outputPath);
+        if (!partial_.ok()) {
+            fail(QStringLiteral("无法在保存位置创建相册文件，请检查这个位置是否可以写入：%1").arg(QDir::toNativeSeparators(outputPath)),
+                 QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        setPartialFileToRemove(partial_.path);
     }
+    const QString target = sequence ? outputPath : partial_.path;
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
     renderer_->pump = hooks_.pump;
     renderer_->handFrame = [this](const QString& path, const QImage& frame) {
@@ -78,6 +85,7 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     };
     if (!renderer_->prepare()) {
         fail(renderer_->error(), renderer_->errorDetail());
+        dropPartial();
         return false;
     }
     budget_ = renderer_->budget();
@@ -87,6 +95,7 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     if (hooks_.prepareOverlays) hooks_.prepareOverlays(renderer_->overlays);
     if (!renderer_->loadNextTemplate()) {
         fail(renderer_->error(), renderer_->errorDetail());
+        dropPartial();
         return false;
     }
     conversion_.convert(settings, renderer_->videoList(), renderer_->audioList(), target, target);
@@ -104,14 +113,16 @@ FrameRenderer::TemplateProgress ProductionRun::templateProgress() const {
     return renderer_ ? renderer_->templateProgress() : FrameRenderer::TemplateProgress{};
 }
 
-QString ProductionRun::partialPathFor(const QString& outputPath) {
-    const QString suffix = QFileInfo(outputPath).suffix();
-    return outputPath + QStringLiteral(".part") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+void ProductionRun::dropPartial() {
+    if (!partial_.ok()) return;
+    QFile::remove(partial_.path);
+    setPartialFileToRemove(QString());
 }
 
 void ProductionRun::settleOutput(const QString& partial, const QString& outputPath) {
     const QFileInfo made(partial);
     const bool keep = error_.isEmpty() && made.isFile() && (!stopped_ || made.size() > 0);
+    setPartialFileToRemove(QString());
     if (!keep) {
         QFile::remove(partial);
         if (error_.isEmpty() && !stopped_)
@@ -126,6 +137,13 @@ void ProductionRun::settleOutput(const QString& partial, const QString& outputPa
         fail(QStringLiteral("无法把相册保存为：%1\n制作好的内容留在：%2")
                  .arg(QDir::toNativeSeparators(outputPath), QDir::toNativeSeparators(partial)),
              detail);
+        return;
+    }
+    // Another production to the same output may have put its album there
+    // between the rename and now; this run's album is then not the one saved.
+    if (!isSameFile(outputPath, partial_)) {
+        fail(QStringLiteral("另一个制作同时保存到了“%1”，这里保存的相册已被它替换。").arg(QDir::toNativeSeparators(outputPath)),
+             QString());
         return;
     }
     partKept_ = stopped_;

@@ -9,6 +9,7 @@
 #include "production/disc_image.h"
 #include "drawing/frame_overlay.h"
 #include "production/frame_renderer.h"
+#include "production/partial_file.h"
 
 namespace kvm {
 
@@ -43,15 +44,15 @@ public:
 
     // Runs the whole production; returns when the album is finished, failed
     // or stopped. False with error() when it was not made. A video file is
-    // written under partialPathFor(outputPath) and appears under its own
-    // name only when finished, or when stopped with something made (then
-    // partKept()); a failed run leaves neither. A leftover partial file of
-    // an earlier, killed run of the same output is removed first. An image
-    // sequence writes its numbered pictures straight into its new folder.
+    // written under a working name of its own (partialPath(), see
+    // createPartialFile) and appears under its own name only when finished,
+    // or when stopped with something made (then partKept()); a failed run
+    // leaves neither. An image sequence writes its numbered pictures
+    // straight into its new folder.
     bool run(const ConversionSettings& settings, const QString& outputPath);
-    // The name a video album has while it is being made: beside the output,
-    // keeping its extension (the encoder may choose the container by it).
-    static QString partialPathFor(const QString& outputPath);
+    // The working name of the video of the last run (empty for an image
+    // sequence).
+    QString partialPath() const { return partial_.path; }
     // The stopped run kept what it had made under the output's own name.
     bool partKept() const { return partKept_; }
     // Stops a running production; the output is closed properly.
@@ -88,6 +89,8 @@ private:
     void fail(const QString& userText, const QString& detail);
     // Moves a finished or stopped video into place, or removes it.
     void settleOutput(const QString& partial, const QString& outputPath);
+    // Removes the working file of a run that failed before encoding.
+    void dropPartial();
 
     Board& main_;
     Board& production_;
@@ -98,6 +101,7 @@ private:
     QString error_;
     bool stopped_ = false;
     bool partKept_ = false;
+    PartialFile partial_;
     bool conversionEnded_ = false;
     bool imaging_ = false;
     bool imageStopped_ = false;

@@ -4,7 +4,10 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "albumfile/album_capture.h"
 #include "albumfile/album_collect.h"
@@ -30,6 +33,9 @@ AlbumData sampleAlbum(const QString& photoPath) {
     row[photos::kWidth] = QStringLiteral("800");
     row[photos::kHeight] = QStringLiteral("600");
     row[photos::kFolder] = QStringLiteral("1");
+    row[photos::kSlotPicture] = QStringLiteral("picture_1");
+    row[photos::kTemplatePhotoCount] = QStringLiteral("1");
+    row[photos::kFrameCount] = QStringLiteral("100");
     row[photos::kChosenCrop] = QStringLiteral("0,0,400,225");
     row[photos::kName] = QStringLiteral("引号\"和'逗号,");
     main.tables[photos::kPhotoTable] = {row};
@@ -249,6 +255,99 @@ TEST(AlbumFile, ACollectedFolderMovesWholeToAnotherPlace) {
         contents.insert(f.readAll());
     }
     EXPECT_EQ(contents, (QSet<QByteArray>{a.toUtf8(), b.toUtf8(), song.toUtf8()}));
+}
+
+// A save keeps what the user set on the file: its mode, its being
+// read-only, the link that leads to it; a refused save says why in Chinese.
+TEST(AlbumFile, SavingRespectsTheFileItReplaces) {
+    test::ProgramFolder pf;
+    const AlbumData data = sampleAlbum(pf.path(QStringLiteral("in/a.jpg")));
+    QString error;
+    auto modeOf = [](const QString& f) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+
+    const QString privateFile = pf.path(QStringLiteral("private.kvmalbum"));
+    ASSERT_TRUE(albumfile::writeAlbumFile(privateFile, data, &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(privateFile, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(albumfile::writeAlbumFile(privateFile, data, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(privateFile), 0600);
+
+    const QString readOnly = pf.path(QStringLiteral("read-only.kvmalbum"));
+    ASSERT_TRUE(albumfile::writeAlbumFile(readOnly, data, &error));
+    QFile f(readOnly);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_FALSE(albumfile::writeAlbumFile(readOnly, sampleAlbum(QStringLiteral("/y/b.jpg")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("只读"))) << error.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(modeOf(readOnly), 0444);
+
+    // Through a link: the target gets the album, the link stays a link.
+    const QString target = pf.path(QStringLiteral("real/target.kvmalbum"));
+    QDir().mkpath(pf.path(QStringLiteral("real")));
+    ASSERT_TRUE(albumfile::writeAlbumFile(target, sampleAlbum(QStringLiteral("/old/a.jpg")), &error));
+    const QString link = pf.path(QStringLiteral("link.kvmalbum"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(albumfile::writeAlbumFile(link, data, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    AlbumData back;
+    ASSERT_TRUE(albumfile::readAlbumFile(target, &back, &error)) << error.toStdString();
+    EXPECT_TRUE(back == data);
+
+    // A full disk, stood for by a file-size limit (writes past it fail).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    AlbumData large = data;
+    large.tiles[QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_2.png")] = QByteArray(1024 * 1024, 'x');
+    const rlimit small{64 * 1024, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = albumfile::writeAlbumFile(privateFile, large, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(QStringLiteral("原来的相册文件没有改变"))) << error.toStdString();
+    EXPECT_FALSE(test::hasEnglishProse(error)) << error.toStdString();
+    ASSERT_TRUE(albumfile::readAlbumFile(privateFile, &back, &error)) << error.toStdString();
+    EXPECT_TRUE(back == data);
+}
+
+// A collected album finds its media only inside its folder, also when a
+// folder inside it is a link that leads out.
+TEST(AlbumFile, ACollectedAlbumReadsNothingALinkLeadsOutTo) {
+    test::ProgramFolder pf;
+    const QString secret = pf.path(QStringLiteral("elsewhere/secret.jpg"));
+    test::writeFile(secret, "not the album's");
+    const QString folder = pf.path(QStringLiteral("collected"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link(pf.path(QStringLiteral("elsewhere")), folder + QStringLiteral("/相片")));
+    const QString inside = folder + QStringLiteral("/own.jpg");
+    test::writeFile(inside, "the album's");
+    AlbumData data = sampleAlbum(QStringLiteral("/gone/secret.jpg"));
+    QStringList second = data.boards[QStringLiteral("TForm1")].tables[photos::kPhotoTable][0];
+    second[photos::kPath] = QStringLiteral("/gone/own.jpg");
+    data.boards[QStringLiteral("TForm1")].tables[photos::kPhotoTable].push_back(second);
+    data.collected = true;
+    data.media = {{QStringLiteral("/gone/secret.jpg"), QStringLiteral("相片/secret.jpg")},
+                  {QStringLiteral("/gone/own.jpg"), QStringLiteral("own.jpg")}};
+    const QString file = folder + QStringLiteral("/album.kvmalbum");
+    QString error;
+    ASSERT_TRUE(albumfile::writeAlbumFile(file, data, &error));
+    AlbumData back;
+    ASSERT_TRUE(albumfile::loadAlbumFile(file, &back, &error)) << error.toStdString();
+    const albumfile::MediaPlaces places = albumfile::locateMedia(back, file, {});
+    EXPECT_EQ(places.missing, QStringList{QStringLiteral("/gone/secret.jpg")});
+    EXPECT_EQ(places.found.at(QStringLiteral("/gone/own.jpg")), inside);
+    // The same link in an album that was not collected is the user's own.
+    back.collected = false;
+    EXPECT_EQ(albumfile::locateMedia(back, file, {}).found.at(QStringLiteral("/gone/secret.jpg")),
+              folder + QStringLiteral("/相片/secret.jpg"));
 }
 
 }  // namespace kvm

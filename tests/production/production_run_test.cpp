@@ -88,7 +88,7 @@ TEST_F(ProductionRunTest, StopMidAlbumClosesAPlayableFileAndLeavesNoEncoderThrea
         EXPECT_TRUE(run.run(dvd(), out)) << run.error().toStdString();
         EXPECT_TRUE(run.stopped());
         EXPECT_TRUE(run.partKept());
-        EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
+        EXPECT_FALSE(QFileInfo::exists(run.partialPath()));
         EXPECT_EQ(run.framesRendered(), 30);
         EXPECT_EQ(encoderThreads, 1);
         EXPECT_EQ(test::countThreads("mcl-encode"), 0);
@@ -111,18 +111,18 @@ TEST_F(ProductionRunTest, StopMidAlbumClosesAPlayableFileAndLeavesNoEncoderThrea
     }
 }
 
-TEST_F(ProductionRunTest, TheAlbumTakesItsNameOnlyWhenFinishedAndAStaleWorkingFileGoes) {
+TEST_F(ProductionRunTest, TheAlbumTakesItsNameOnlyWhenFinishedUnderAWorkingNameOfItsOwn) {
     const QString out = pf.path(QStringLiteral("album.mpg"));
-    const QString partial = ProductionRun::partialPathFor(out);
-    EXPECT_EQ(partial, out + QStringLiteral(".part.mpg"));
     test::writeFile(out, "an older album the user keeps until the new one is whole");
-    test::writeFile(partial, "left by a run that was killed");
-    bool checked = false;
+    // What another production to the same output is writing meanwhile.
+    const QString other = out + QStringLiteral(".part.mpg");
+    test::writeFile(other, "another production's album");
+    QString partial;
     ProductionRun::Hooks hooks;
     ProductionRun* self = nullptr;
     hooks.activity = [&] {
         if (self->framesRendered() != 20) return;
-        checked = true;
+        partial = self->partialPath();
         QFile older(out);
         EXPECT_TRUE(older.open(QIODevice::ReadOnly));
         EXPECT_TRUE(older.readAll().startsWith("an older album"));
@@ -131,10 +131,25 @@ TEST_F(ProductionRunTest, TheAlbumTakesItsNameOnlyWhenFinishedAndAStaleWorkingFi
     ProductionRun run(main, production, paths, hooks);
     self = &run;
     ASSERT_TRUE(run.run(dvd(), out)) << run.error().toStdString();
-    EXPECT_TRUE(checked);
+    ASSERT_FALSE(partial.isEmpty());
+    EXPECT_NE(partial, other);
+    EXPECT_TRUE(partial.startsWith(out)) << partial.toStdString();
+    EXPECT_TRUE(partial.endsWith(QStringLiteral(".mpg"))) << partial.toStdString();
     EXPECT_FALSE(run.partKept());
     EXPECT_FALSE(QFileInfo::exists(partial));
     EXPECT_EQ(test::probeMedia(out.toStdString()).frames, run.budget());
+    QFile kept(other);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("another production's album"));
+    EXPECT_EQ(QFileInfo(out).permissions() & QFile::ReadOther, QFile::ReadOther) << "a new file's usual mode";
+
+    // A name so long that a working name beside it would pass the limit of
+    // 255 bytes keeps to it.
+    const QString longOut = pf.path(QString(246, QLatin1Char('n')) + QStringLiteral(".mpg"));
+    ProductionRun second(main, production, paths, {});
+    ASSERT_TRUE(second.run(dvd(), longOut)) << second.error().toStdString();
+    EXPECT_LE(QFileInfo(second.partialPath()).fileName().toUtf8().size(), 255);
+    EXPECT_EQ(test::probeMedia(longOut.toStdString()).frames, second.budget());
 }
 
 // A file-size limit stands for a full disk: writes past it fail (EFBIG).
@@ -170,7 +185,7 @@ TEST_F(ProductionRunTest, AFullDiskFailsTheRunByNameAndKeepsTheOlderAlbum) {
     QFile older(out);
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), QByteArray("an older album"));
-    EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
+    EXPECT_FALSE(QFileInfo::exists(run.partialPath()));
 }
 
 TEST_F(ProductionRunTest, AnOutputThatIsNoFileIsRefusedBeforeAnythingIsWritten) {
@@ -183,7 +198,7 @@ TEST_F(ProductionRunTest, AnOutputThatIsNoFileIsRefusedBeforeAnythingIsWritten) 
         EXPECT_FALSE(run.run(dvd(), out));
         EXPECT_TRUE(run.error().contains(QDir::toNativeSeparators(out))) << run.error().toStdString();
         EXPECT_EQ(run.framesRendered(), 0);
-        EXPECT_FALSE(QFileInfo::exists(ProductionRun::partialPathFor(out)));
+        EXPECT_TRUE(run.partialPath().isEmpty());
     }
 }
 
