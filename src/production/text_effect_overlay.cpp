@@ -75,7 +75,11 @@ public:
                                                                    audio::smallestFittedSize(points), kMostLines);
             font_ = fitted.font;
             lines_ = fitted.lines;
-            size_ = QSize(audio::widestLine(font_, lines_), QFontMetrics(font_).height() * int(lines_.size()));
+            // The edges are part of the label, so that wherever the motion
+            // holds it inside the frame its glyphs keep clear of the edges.
+            size_ = QSize(audio::widestLine(font_, lines_) + 2 * kCaptionEdge,
+                          QFontMetrics(font_).height() * int(lines_.size()));
+            fitted_ = true;
         }
         // Places and the step are scaled the same way, so the caption crosses
         // the frame in the album seconds it crossed the preview panel.
@@ -136,7 +140,7 @@ private:
             // Lines of a broken caption are centred under each other.
             for (int i = 0; i < lines_.size(); ++i) {
                 const int left = (size_.width() - audio::labelSize(font_, lines_[i]).width()) / 2;
-                drawText(p, QPoint(lines_.size() > 1 ? left : 0, i * metrics.height()), lines_[i]);
+                drawText(p, QPoint(fitted_ ? left : 0, i * metrics.height()), lines_[i]);
             }
         } else {
             glyphs_.emplace(text_);
@@ -161,6 +165,7 @@ private:
     LyricAreas lyrics_;
     QString text_;
     QStringList lines_;
+    bool fitted_ = false;  // drawn smaller or on more lines to fit across
     QFont font_;
     QColor colour_;
     QSize size_;

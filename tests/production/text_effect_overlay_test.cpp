@@ -213,7 +213,12 @@ TEST(TextEffectOverlay, CaptionsNotCrossingSidewaysFitAcrossTheFrame) {
         }
         ASSERT_FALSE(seen.isNull());
         // Fitted between 10-pixel edges, or running across the whole frame.
-        EXPECT_EQ(seen.width() <= 1900, c.fits) << seen.left() << "-" << seen.right();
+        if (c.fits) {
+            EXPECT_GE(seen.left(), 10);
+            EXPECT_LE(seen.right(), 1909);
+        } else {
+            EXPECT_GT(seen.width(), 1900);
+        }
         const int lineHeight = audio::pixelsForPoints(40 * 1920 / 513);
         EXPECT_EQ(last.height() > lineHeight * 3 / 2, c.moreLines) << last.height();
     }
