@@ -85,7 +85,6 @@ void KaraokeOverlay::loadSong() {
     holder_[0] = holder_[1] = -1;
     startFrame_.assign(n, 0);
     entryEnds_.assign(n, {});
-    slot_.assign(n, -1);
     for (size_t i = 0; i < n; ++i) {
         const audio::KscLine& line = song.file.lines[i];
         startFrame_[i] = firstFrameAt(line.startMs);
@@ -118,7 +117,6 @@ void KaraokeOverlay::putUp(int line, int slot) {
     const KaraokeSong& song = songs_[size_t(song_ - 1)];
     const audio::KscLine& l = song.file.lines[size_t(line)];
     holder_[slot] = line;
-    slot_[size_t(line)] = slot;
     lastSlot_ = slot;
     DisplayLine& d = lines_[slot];
     const QString text = l.processedText + kTrailingBlanks;

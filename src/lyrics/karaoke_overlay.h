@@ -87,12 +87,10 @@ private:
     QString scrollKey_;
     bool colouring_ = false;
     bool hidden_ = false;  // the song's lines have left
-    // Per line of the song: the frame its colouring starts on, the frames
-    // its entries end after (running sums), and the display line it was
-    // put up on (-1: not yet).
+    // Per line of the song: the frame its colouring starts on and the
+    // frames its entries end after (running sums).
     std::vector<int> startFrame_;
     std::vector<std::vector<int>> entryEnds_;
-    std::vector<int> slot_;
     int nextLine_ = 0;  // the first line not yet put up (or passed over)
     int lastSlot_ = -1;  // the display line the last line went up on
     int holder_[2] = {-1, -1};  // the line each display line shows
