@@ -272,7 +272,13 @@ int main(int argc, char** argv) {
     kvm::photos::PhotoImport import(main, window, paths, draws, crop);
     const kvm::photos::ImportResult result =
         options.photos.isEmpty() ? kvm::photos::ImportResult{} : import.run(options.photos);
-    for (const QString& line : result.skipped) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("已跳过 %1").arg(line)));
+    // The decoder's own words follow the Chinese reason, in brackets.
+    for (int i = 0; i < result.skipped.size(); ++i) {
+        const QString detail = result.skippedDetails.value(i);
+        std::fprintf(stderr, "kalvimo-batch: %s\n",
+                     qPrintable(QStringLiteral("已跳过 %1").arg(result.skipped[i]) +
+                                (detail.isEmpty() ? QString() : QStringLiteral("（%1）").arg(detail))));
+    }
     for (const QString& line : result.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(line));
     if (result.added > 0) kvm::photos::copyFirstPhotoToExportFolders(main, paths);
 

@@ -116,7 +116,11 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
     return true;
 }
 
-QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error) {
+QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error, QString* detail) {
+    auto told = [detail](const char* what, const QString& words) {
+        if (detail) *detail = words;
+        else qWarning().noquote() << what << words;
+    };
     const QSize want = swapsSides(header.orientation) ? atLeast.transposed() : atLeast;
     if (header.cmyk) {
         // The fast decoder gives no RGB for CMYK data; Qt's reader converts it.
@@ -125,7 +129,7 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
         reader.setAutoTransform(false);
         QImage img = reader.read();
         if (img.isNull()) {
-            qWarning().noquote() << "CMYK JPEG:" << reader.errorString();
+            told("CMYK JPEG:", reader.errorString());
             if (error) *error = QStringLiteral("相片数据已损坏");
             return {};
         }
@@ -148,7 +152,7 @@ QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLea
         tjDecompress2(tj.h, reinterpret_cast<const uchar*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()),
                       img.bits(), bestW, static_cast<int>(img.bytesPerLine()), bestH, TJPF_BGRA,
                       TJFLAG_STOPONWARNING | TJFLAG_FASTUPSAMPLE) != 0) {
-        qWarning().noquote() << "JPEG:" << QString::fromLocal8Bit(tjGetErrorStr2(tj.h));
+        told("JPEG:", QString::fromLocal8Bit(tjGetErrorStr2(tj.h)));
         if (error) *error = QStringLiteral("相片数据已损坏");
         return {};
     }

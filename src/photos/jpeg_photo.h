@@ -35,8 +35,10 @@ bool readJpegHeader(const QByteArray& jpeg, PhotoHeader* header, QString* error)
 
 // Decodes the photo upright, at the smallest DCT scale whose result is at
 // least `atLeast` (upright pixels) in both directions, or at full size.
-// Damaged or truncated data is an error, never a partial picture.
-QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error);
+// Damaged or truncated data is an error, never a partial picture. The
+// decoder's own (English) words go to `detail` when given, else to the log.
+QImage decodeJpeg(const QByteArray& jpeg, const PhotoHeader& header, QSize atLeast, QString* error,
+                  QString* detail = nullptr);
 
 // Encodes an RGB32 picture as a baseline JPEG (4:2:0, fast DCT). For working
 // pictures that live for one run: speed counts more than the last bit of

@@ -75,6 +75,7 @@ struct CheckedPhoto {
     PhotoHeader header;
     QImage thumbnail;
     QString error;
+    QString detail;  // the decoder's own words, for logs
 };
 
 CheckedPhoto checkPhoto(const QString& file, int box, bool decode) {
@@ -83,7 +84,7 @@ CheckedPhoto checkPhoto(const QString& file, int box, bool decode) {
     if (!readFileBytes(file, &bytes, &c.error) || !readJpegHeader(bytes, &c.header, &c.error)) return c;
     if (decode) {
         const QSize thumbSize = thumbnailSize(c.header.upright, box);
-        const QImage decoded = decodeJpeg(bytes, c.header, thumbSize, &c.error);
+        const QImage decoded = decodeJpeg(bytes, c.header, thumbSize, &c.error, &c.detail);
         if (decoded.isNull()) return c;
         c.thumbnail = decoded.scaled(thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
@@ -113,6 +114,7 @@ struct DrawnRow {
     QString error;            // empty when every picture was written
     bool unreadable = false;  // the photo itself could not be read or decoded:
     QString reason;           // why, without the file's name
+    QString detail;           // the decoder's own words, for logs
     QImage thumbnail;
 };
 
@@ -137,10 +139,11 @@ DrawnRow drawRowPictures(const RowPictures& job, const TileArtwork* artwork) {
     if (slot || thumbnail) {
         QByteArray bytes;
         PhotoHeader header;
-        QString error;
+        QString error, detail;
         auto unreadable = [&] {
             done.unreadable = true;
             done.reason = error;
+            done.detail = detail;
             done.error = QStringLiteral("%1：%2").arg(fileName, error);
             return done;
         };
@@ -148,7 +151,7 @@ DrawnRow drawRowPictures(const RowPictures& job, const TileArtwork* artwork) {
         plan = cropPlan(header.upright, job.slot.width() && job.slot.height() ? job.slot : QSize(0, 0), job.crop);
         QSize atLeast = slot ? plan.drawn : QSize(0, 0);
         if (thumbnail) atLeast = atLeast.expandedTo(job.thumbnailSize);
-        decoded = decodeJpeg(bytes, header, atLeast, &error);
+        decoded = decodeJpeg(bytes, header, atLeast, &error, &detail);
         if (decoded.isNull()) return unreadable();
         if (thumbnail)
             done.thumbnail = decoded.scaled(job.thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -217,6 +220,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
 
     // Why each file is left out, in the order of the files.
     std::vector<QString> refused(size_t(files.size()));
+    std::vector<QString> refusedDetails(size_t(files.size()));
     std::vector<PhotoHeader> headers(size_t(files.size()));
     std::map<QString, QImage> thumbnails;
     {
@@ -233,6 +237,7 @@ ImportResult PhotoImport::run(const QStringList& files) {
             }
             if (!checked->ok) {
                 refused[size_t(i)] = checked->error;
+                refusedDetails[size_t(i)] = checked->detail;
                 continue;
             }
             headers[size_t(i)] = checked->header;
@@ -242,9 +247,12 @@ ImportResult PhotoImport::run(const QStringList& files) {
     QStringList noTemplate;
     auto finish = [&]() -> ImportResult& {
         for (int i = 0; i < files.size(); ++i)
-            if (!refused[size_t(i)].isEmpty())
+            if (!refused[size_t(i)].isEmpty()) {
                 result.skipped << QStringLiteral("%1：%2").arg(readableFileName(files[i]), refused[size_t(i)]);
+                result.skippedDetails << refusedDetails[size_t(i)];
+            }
         result.skipped << noTemplate;
+        for (int i = 0; i < noTemplate.size(); ++i) result.skippedDetails << QString();
         return result;
     };
 
@@ -356,7 +364,10 @@ ImportResult PhotoImport::run(const QStringList& files) {
                 // Left out, as the first look would have left it out.
                 damaged = true;
                 for (int f = 0; f < files.size(); ++f)
-                    if (files[f] == job.file) refused[size_t(f)] = drawn->reason;
+                    if (files[f] == job.file) {
+                        refused[size_t(f)] = drawn->reason;
+                        refusedDetails[size_t(f)] = drawn->detail;
+                    }
                 continue;
             }
             if (!drawn || !drawn->error.isEmpty()) {

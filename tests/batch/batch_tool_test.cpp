@@ -71,6 +71,27 @@ TEST_F(BatchTool, PrintsThePhotoTableAndReportsBadFiles) {
     EXPECT_FALSE(pf.exists(QStringLiteral("smxcwjj/tp_wjj")));
 }
 
+// A photo whose data is cut short: the line says why in Chinese, the
+// decoder's English words follow it in brackets and nowhere else.
+TEST_F(BatchTool, ADamagedPhotoIsNamedInChineseWithTheDecodersWordsInBrackets) {
+    const QByteArray whole = test::makeJpeg({800, 600});
+    const QString cut = pf.path(QStringLiteral("in/cut.jpg"));
+    test::writeFile(cut, whole.left(whole.size() / 2));
+    const Run r = batch({"--seed", "5", "--photos", photo("one.jpg", {800, 600}), cut, "--print-tables"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList aboutCut;
+    for (const QString& line : lines)
+        if (line.contains(QStringLiteral("cut.jpg"))) aboutCut << line;
+    ASSERT_EQ(aboutCut.size(), 1) << r.err.toStdString();
+    const QString prefix = QStringLiteral("kalvimo-batch: 已跳过 cut.jpg：相片数据已损坏（");
+    ASSERT_TRUE(aboutCut[0].startsWith(prefix)) << aboutCut[0].toStdString();
+    ASSERT_TRUE(aboutCut[0].endsWith(QStringLiteral("）"))) << aboutCut[0].toStdString();
+    const QString words = aboutCut[0].mid(prefix.size()).chopped(1);
+    EXPECT_FALSE(words.isEmpty()) << "the decoder's words are there";
+    EXPECT_EQ(r.err.count(words), 1) << "and on no line of their own: " << r.err.toStdString();
+}
+
 TEST_F(BatchTool, FailsWhenNoPhotoCouldBeImportedOrTheProgramRuns) {
     const QString bad = pf.path(QStringLiteral("in/bad.jpg"));
     test::writeFile(bad, "");
