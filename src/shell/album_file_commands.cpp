@@ -182,6 +182,7 @@ void AlbumFileCommands::newAlbum() {
     if (!askToSaveFirst()) return;
     if (!openData(albumfile::AlbumData{}, QString(), QString())) return;
     path_.clear();
+    albumfile::removeRecovery();  // it holds the album no longer shown
     markSaved();
 }
 
@@ -202,6 +203,7 @@ bool AlbumFileCommands::openAlbumFile(const QString& file) {
     if (!openData(data, file, file)) return false;
     path_ = QFileInfo(file).absoluteFilePath();
     albumfile::rememberAlbum(path_);
+    albumfile::removeRecovery();  // it holds the album no longer shown
     markSaved();
     // Media found elsewhere or left out are the album's new rows; only a
     // save keeps them.
@@ -291,7 +293,14 @@ void AlbumFileCommands::autosave() {
                                   &error)) {
         albumfile::setRecoveredAlbumPath(path_);
         autosavedRevision_ = now;
+        return;
     }
+    // An older recovery file would bring back less than the album shown.
+    albumfile::removeRecovery();
+    if (autosaveProblemShown_) return;
+    autosaveProblemShown_ = true;
+    messages_->showMessage(QStringLiteral("无法自动保存相册：%1\n在保存相册之前，如果本软件意外退出，这次的修改将无法恢复。")
+                               .arg(error));
 }
 
 void AlbumFileCommands::offerRecovery() {

@@ -71,6 +71,7 @@ private:
     unsigned long long savedRevision_ = 0;
     unsigned long long autosavedRevision_ = 0;
     bool forcedUnsaved_ = false;
+    bool autosaveProblemShown_ = false;  // said once a run
     QByteArray savedDigest_;
     mutable QByteArray digest_;  // of the boards at digestRevision_
     mutable unsigned long long digestRevision_ = 0;

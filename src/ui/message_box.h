@@ -3,6 +3,7 @@
 #include "ui/skin_dialog.h"
 
 class QLabel;
+class QPushButton;
 
 namespace kvm {
 
@@ -21,7 +22,14 @@ public:
     std::function<void(const QString&)> presenter;
 
 private:
+    static constexpr int kBoxWidth = 584;
+    static constexpr int kBoxHeight = 204;
+    static constexpr int kLabelWidth = 569;
+    static constexpr int kLabelHeight = 65;
+    void fitToText();
+
     QLabel* label_;
+    QPushButton* ok_;
 };
 
 }  // namespace kvm

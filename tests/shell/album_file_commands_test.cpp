@@ -122,6 +122,37 @@ TEST_F(AlbumFileCommandsTest, TheExitQuestionOffersToSaveUnsavedChanges) {
     EXPECT_FALSE(QFile::exists(albumfile::recoveryFile()));
 }
 
+// An autosave that cannot write says so once a run, and no older recovery
+// file stays behind to bring back less than the album shown.
+TEST_F(AlbumFileCommandsTest, AnAutosaveThatCannotWriteSaysSoOnceAndLeavesNoOlderRecovery) {
+    const QByteArray ownState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", pf.path(QStringLiteral("state")).toLocal8Bit());
+    struct Restore {
+        QByteArray value;
+        ~Restore() { qputenv("XDG_STATE_HOME", value); }
+    } restore{ownState};
+    startWindow();
+    addPhotos({photo(QStringLiteral("a.jpg"), Qt::red)});
+    commands->autosave();
+    ASSERT_TRUE(QFile::exists(albumfile::recoveryFile()));
+    const int before = messages.size();
+
+    // The recovery file cannot be replaced: the older one goes.
+    QDir().mkpath(albumfile::recoveryFile() + QStringLiteral(".part/blocked"));
+    addPhotos({photo(QStringLiteral("b.jpg"), Qt::blue)});
+    commands->autosave();
+    EXPECT_FALSE(QFile::exists(albumfile::recoveryFile()));
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_TRUE(messages.back().contains(QStringLiteral("无法自动保存相册"))) << messages.back().toStdString();
+
+    // The state folder is a file: still no older recovery, and no second message.
+    QDir(albumfile::stateFolder()).removeRecursively();
+    test::writeFile(QDir::cleanPath(albumfile::stateFolder()), "a file where the folder was");
+    addPhotos({photo(QStringLiteral("c.jpg"), Qt::green)});
+    commands->autosave();
+    EXPECT_EQ(messages.size(), before + 1);
+}
+
 // Run only as the child of the test below: makes an edit, waits for the
 // recovery file and then waits to be killed.
 TEST_F(AlbumFileCommandsTest, DISABLED_ChildEditsAndWaitsToBeKilled) {
