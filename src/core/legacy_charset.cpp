@@ -65,8 +65,9 @@ bool readsAsBig5(const QByteArray& bytes) {
         if (lead < 0x80) continue;
         const uchar trail = uchar(bytes[i + 1]);
         ++pairs;
-        // Big5's frequent characters: A440-C67E; GB2312's characters: B0A1-F7FE.
-        if (lead >= 0xA4 && lead <= 0xC6 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)))
+        // Big5's punctuation and frequent characters: A140-C67E; GB2312's
+        // characters: B0A1-F7FE.
+        if (lead >= 0xA1 && lead <= 0xC6 && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE)))
             ++big5Common;
         if (lead >= 0xB0 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE) ++gb2312Hanzi;
         ++i;
