@@ -9,9 +9,10 @@
 namespace kvm::photos {
 
 // The search runs on a copy of the photo this long, which finds faces down
-// to about a thirteenth of the photo's longer side in a few hundredths of a
-// second.
-constexpr int kSubjectPictureSide = 1000;
+// to about a tenth of the photo's longer side in a few hundredths of a
+// second; a 1000-pixel copy finds a few more small faces in a group at
+// half as much again of the time, which the import cannot spare.
+constexpr int kSubjectPictureSide = 800;
 // A search that takes longer than this (processor time of its thread, so a
 // busy machine does not change the outcome) is not used.
 constexpr double kFaceSearchSeconds = 2.0;
