@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "album/clock_text.h"
 #include "batch/batch_effects.h"
 #include "batch/batch_options.h"
 #include "bench_album.h"
