@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "album/karaoke_rows.h"
@@ -17,6 +18,9 @@
 #include "production/frame_renderer.h"
 #include "production/production_table.h"
 #include "drawing/frame_overlay.h"
+#include "effects/picture_effect_rows.h"
+#include "effects/text_effect_rows.h"
+#include "effects/text_motion.h"
 #include "production/album_overlays.h"
 #include "production/lyric_type_dialog.h"
 #include "production/make_output.h"
@@ -24,6 +28,25 @@
 #include "production/settings_dialogs.h"
 
 namespace kvm {
+
+namespace {
+
+// A caption or picture effect still playing when the album ends would stay
+// marked as playing in the album's tables, a change nobody made: the
+// next production and the editors take every effect as waiting anyway.
+void restEffects(Board& main) {
+    const std::tuple<QString, int, QString> tables[] = {
+        {effects::kEffectTable, effects::column::kState, effects::kWaiting},
+        {effects::picture::kEffectTable, effects::picture::column::kState, effects::picture::kWaiting}};
+    for (const auto& [name, column, waiting] : tables) {
+        if (!main.findTable(name)) continue;
+        Table& table = main.table(name);
+        for (int r = 0; r < table.count(); ++r)
+            if (table.cell(r, column) != waiting) table.setCell(r, column, waiting);
+    }
+}
+
+}  // namespace
 
 void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, const MakeWindows& windows,
                     const ChooseOutput& chooseOutput, const std::function<void(const QString&)>& report) {
@@ -79,6 +102,7 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
     settings.chosenSize = windows.outputSize->chosenSize();
     settings.discStandard = isDiscStandardSize(kind, settings.tvSystem, settings.chosenSize);
     const ProductionWindow::Result result = windows.production->make(settings, output.outputPath, output.shownName);
+    restEffects(main);
     windows.production->prepareOverlays = nullptr;
     if (!result.error.isEmpty()) report(QStringLiteral("相册没有制作成功：\n%1").arg(result.error));
     else if (!result.stopped && !result.discImageProblem.isEmpty())

@@ -11,6 +11,8 @@
 #include "ui/message_box.h"
 #include "photos/add_photos_window.h"
 #include "album/photo_columns.h"
+#include "effects/text_effect_rows.h"
+#include "effects/text_motion.h"
 #include "photos/photo_fixtures.h"
 #include "production/album_fixture.h"
 #include "mcl/mcl_test_media.h"
@@ -156,6 +158,39 @@ TEST_F(MakeCommand, TheBarsShowTheFramesMadeAndTheTemplatePlaying) {
     EXPECT_LT(firstValue, 100);  // it starts from the first frames made, not from half
     // One slot template, then the ending template.
     EXPECT_EQ(templatesSeen, (QStringList{"当前模板：1 / 2", "当前模板：2 / 2"}));
+}
+
+// A caption that starts a second before the album ends is still crossing
+// when it ends: the album's table is left as it was, every effect waiting.
+TEST_F(MakeCommand, AnEffectStillPlayingAtTheEndLeavesTheAlbumAsItWas) {
+    addPhoto();
+    effects::TextEffectInput late;
+    late.text = QStringLiteral("再见");
+    late.minute = 0;
+    late.second = 7;
+    late.effect = 1;
+    late.font = QStringLiteral("黑体");
+    late.size = 20;
+    Table& captions = w->main->board().table(effects::kEffectTable);
+    QString problem;
+    ASSERT_TRUE(effects::addTextEffect(captions, late, &problem)) << problem.toStdString();
+    const QStringList before = captions.row(0);
+    bool moving = false;
+    w->production->finishedHoldMs = -1;
+    w->main->chooseOutput = [&](const QString&, const QString&) { return pf.path(QStringLiteral("late")); };
+    answerSizeDialog(true);
+    std::function<void()> poll = [&] {
+        moving = moving || captions.cell(0, effects::column::kState) == effects::kMoving;
+        if (w->production->statusText().startsWith(QStringLiteral("相册制作完成"))) {
+            w->production->closeCommand();
+            return;
+        }
+        QTimer::singleShot(20, w->production.get(), poll);
+    };
+    QTimer::singleShot(0, w->production.get(), poll);
+    w->main->makeCommand(QStringLiteral("AVI"));
+    EXPECT_TRUE(moving) << "the caption was crossing when the album ended";
+    EXPECT_EQ(captions.row(0), before);
 }
 
 TEST_F(MakeCommand, FinishedWindowWaitsForTheUserWhenAskedTo) {
