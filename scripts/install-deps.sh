@@ -18,6 +18,8 @@ packages=(
   zlib1g-dev libturbojpeg0-dev libjpeg62-turbo-dev
   # legacy lyric files: telling a European code page from a Chinese one
   libuchardet-dev
+  # the beats an album fitted to its song changes its photos on
+  libaubio-dev
   fonts-wqy-zenhei
   libgtest-dev libgmock-dev
   # photographs the colour conversion test compares against swscale on

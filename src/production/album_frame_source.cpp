@@ -15,6 +15,7 @@
 #include "core/work_paths.h"
 #include "drawing/frame_size.h"
 #include "production/album_overlays.h"
+#include "production/album_plan.h"
 #include "production/frame_compose.h"
 #include "production/frame_renderer.h"
 #include "production/production_table.h"
@@ -97,16 +98,17 @@ bool AlbumFrameSource::prepare() {
         opening_ = jpegOf(black);
     }
 
-    const int frames = buildProductionTable(*main_, *production_, *paths_);
-    (void)frames;
+    buildProductionTable(*main_, *production_, *paths_);
     const Table& rows = production_->table(kProductionTableCopy);
-    std::vector<int> counts;
     movies_.clear();
-    for (int r = 0; r < rows.count(); ++r) {
-        counts.push_back(rows.cell(r, kProductionFrames).toInt());
-        movies_ << rows.cell(r, kProductionMovie);
+    for (int r = 0; r < rows.count(); ++r) movies_ << rows.cell(r, kProductionMovie);
+    const AlbumPlan plan = planAlbum(*main_, *paths_, FrameRenderer::kExtraFrames);
+    if (!plan.ok) {
+        error_ = plan.error;
+        return false;
     }
-    timeline_ = AlbumTimeline(counts, FrameRenderer::kExtraFrames);
+    timeline_ = plan.timeline;
+    notice_ = plan.notice;
     resetOverlays();
     return true;
 }
@@ -118,6 +120,8 @@ QString AlbumFrameSource::movieOf(int instance) const {
 
 bool AlbumFrameSource::loadInstance(TemplatePlayer& player, int instance, const QByteArray& startPicture) {
     const QString movie = movieOf(instance);
+    // The working folders may have been emptied since (an album opened).
+    QDir().mkpath(QFileInfo(startFile_).path());
     QSaveFile start(startFile_);
     if (!start.open(QIODevice::WriteOnly) || start.write(startPicture) != startPicture.size() || !start.commit()) {
         error_ = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(startFile_));
@@ -151,7 +155,7 @@ bool AlbumFrameSource::startDependsOnPrevious(int instance) {
     bool depends = true;
     if (movie.load(movieOf(instance), nullptr))
         depends = movie.mayShowImageAt(QStringLiteral("picture_0"),
-                                       AlbumTimeline::handOverFrame(timeline_.instanceFrames(instance)));
+                                       timeline_.handOverFrameOf(instance));
     dependsOnPrevious_[instance] = depends;
     return depends;
 }
@@ -168,7 +172,7 @@ bool AlbumFrameSource::startPictureOf(int instance, QByteArray* jpeg) {
 bool AlbumFrameSource::pictureOfLoaded(TemplatePlayer& player, int instance, QByteArray* jpeg) {
     // The production hands over the template's picture at its last album
     // frame, without the overlays, through a JPEG of the whole frame.
-    player.setFrameNum(AlbumTimeline::handOverFrame(timeline_.instanceFrames(instance)));
+    player.setFrameNum(timeline_.handOverFrameOf(instance));
     QImage composite(size_, QImage::Format_RGB32);
     composeFrame(player.frame(), {}, composite);
     if (composite.size() != QSize(kFrameWidth, kFrameHeight))

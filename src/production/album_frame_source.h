@@ -60,6 +60,8 @@ public:
     QString error() const { return error_; }
     QString errorDetail() const { return errorDetail_; }
     QStringList problems() const { return problems_; }
+    // Said when the album is drawn otherwise than asked (a song without beats).
+    QString notice() const { return notice_; }
 
     // Longest wait for a template's pictures, and a way to give it up early
     // (a preview being closed).
@@ -99,6 +101,7 @@ private:
     QString error_;
     QString errorDetail_;
     QStringList problems_;
+    QString notice_;
 };
 
 }  // namespace kvm

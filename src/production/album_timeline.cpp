@@ -9,10 +9,51 @@ AlbumTimeline::AlbumTimeline(std::vector<int> templateFrames, int extraFrames) :
     for (int& frames : frames_) {
         frames = std::max(1, frames);
         starts_.push_back(at);
+        spans_.push_back({frames, frames, 0});
         at += frames;
     }
     endingStart_ = at;
     frameCount_ = frames_.empty() ? 0 : at + std::max(0, extraFrames);
+    const int ending = std::max(0, extraFrames);
+    spans_.push_back({ending, ending, 0});
+}
+
+AlbumTimeline::AlbumTimeline(const std::vector<Span>& instances, const Span& ending) {
+    int at = 0;
+    for (Span span : instances) {
+        span.frames = std::max(1, span.frames);
+        span.movieFrames = std::max(1, span.movieFrames);
+        fitted_ = fitted_ || span.frames != span.movieFrames;
+        frames_.push_back(span.frames);
+        starts_.push_back(at);
+        spans_.push_back(span);
+        at += span.frames;
+    }
+    endingStart_ = at;
+    Span last = ending;
+    last.frames = std::max(0, last.frames);
+    fitted_ = fitted_ || last.frames != last.movieFrames;
+    spans_.push_back(last);
+    frameCount_ = instances.empty() ? 0 : at + last.frames;
+}
+
+const AlbumTimeline::Span& AlbumTimeline::spanOf(int instance) const {
+    if (instance < 0 || instance >= instanceCount()) return spans_.back();
+    return spans_[static_cast<size_t>(instance)];
+}
+
+int AlbumTimeline::movieFrameAt(int instance, int localFrame) const {
+    const int step = std::max(0, localFrame - 1);
+    if (spans_.empty()) return step;
+    const Span& span = spanOf(instance);
+    const int extra = span.frames - span.movieFrames;
+    if (extra == 0 || step <= span.holdFrom) return step;
+    if (extra > 0) return step <= span.holdFrom + extra ? span.holdFrom : step - extra;
+    return step - extra;
+}
+
+int AlbumTimeline::handOverFrameOf(int instance) const {
+    return handOverFrame(spans_.empty() ? 1 : spanOf(instance).movieFrames);
 }
 
 int AlbumTimeline::instanceAt(int frame) const {
@@ -32,7 +73,7 @@ AlbumTimeline::Place AlbumTimeline::locate(int frame) const {
         place.instance = instance;
         place.localFrame = frame - starts_[static_cast<size_t>(instance)];
     }
-    place.templateFrame = std::max(0, place.localFrame - 1);
+    place.templateFrame = movieFrameAt(place.instance, place.localFrame);
     return place;
 }
 

@@ -13,6 +13,7 @@
 #include "core/work_paths.h"
 #include "album/photo_columns.h"
 #include "album/clock_text.h"
+#include "production/album_plan.h"
 #include "production/frame_compose.h"
 #include "production/production_table.h"
 #include "templates/template_player.h"
@@ -91,8 +92,17 @@ bool FrameRenderer::prepare() {
         return false;
     composite_.fill(QColor(135, 206, 235));  // sky blue until the first capture
 
+    notice_.clear();
     const int frames = buildProductionTable(main_, production_, paths_);
-    budget_ = main_.table(photos::kPhotoTable).count() == 0 ? 0 : frames + kExtraFrames;
+    const AlbumPlan plan = planAlbum(main_, paths_, kExtraFrames);
+    if (!plan.ok) {
+        error_ = plan.error;
+        return false;
+    }
+    timeline_ = plan.timeline;
+    notice_ = plan.notice;
+    const int albumFrames = timeline_.fitted() ? timeline_.frameCount() : frames + kExtraFrames;
+    budget_ = main_.table(photos::kPhotoTable).count() == 0 ? 0 : albumFrames;
     if (budgetKnown) budgetKnown(budget_);
     videoList_.clear();
     for (int i = 0; i < budget_; ++i) {
@@ -172,7 +182,8 @@ void FrameRenderer::compose() {
 bool FrameRenderer::renderFrame() {
     if (failed()) return false;
     if (pump) pump();
-    player_->setFrameNum(production_.number(kFrameCounter));
+    const int shown = production_.number(kFrameCounter);
+    player_->setFrameNum(timeline_.fitted() ? timeline_.movieFrameAt(playingInstance(), shown + 1) : shown);
     compose();
     // The frame reaches the encoder in memory: writing and reading back a
     // JPEG would cost time and one more generation of JPEG loss. The file
@@ -189,7 +200,7 @@ bool FrameRenderer::renderFrame() {
     production_.setText(kAlbumClock, audio::clockText(albumFrames));
     for (FrameOverlay* o : overlays) o->step(albumFrames);
 
-    if (frame == player_->totalFrames() - 1 && production_.is(kEndingPlays, QStringLiteral("butongguo"))) {
+    if (frame == playingLength() - 1 && production_.is(kEndingPlays, QStringLiteral("butongguo"))) {
         // The hand-over picture is the template's last frame without overlays.
         hideOverlays();
         compose();
@@ -204,6 +215,16 @@ bool FrameRenderer::renderFrame() {
     return true;
 }
 
+int FrameRenderer::playingInstance() const {
+    return production_.is(kEndingPlays, QStringLiteral("tongguo")) ? -1 : production_.number(kTemplateCounter);
+}
+
+int FrameRenderer::playingLength() const {
+    const int instance = playingInstance();
+    if (!timeline_.fitted() || instance < 0 || instance >= timeline_.instanceCount()) return player_->totalFrames();
+    return timeline_.instanceFrames(instance);
+}
+
 FrameRenderer::TemplateProgress FrameRenderer::templateProgress() const {
     TemplateProgress p;
     const Table* slotRows = production_.findTable(kProductionTableCopy);
@@ -211,7 +232,7 @@ FrameRenderer::TemplateProgress FrameRenderer::templateProgress() const {
     const int current = production_.number(kTemplateCounter);
     // The counter reads -1 while the ending template plays.
     p.number = current >= 0 ? current + 1 : p.count;
-    p.frames = player_ ? player_->totalFrames() : 0;
+    p.frames = player_ ? playingLength() : 0;
     p.frame = std::clamp(production_.number(kFrameCounter) + 1, 0, std::max(0, p.frames));
     return p;
 }

@@ -9,6 +9,7 @@
 
 #include "drawing/frame_overlay.h"
 #include "drawing/frame_size.h"
+#include "production/album_timeline.h"
 
 namespace kvm {
 
@@ -41,6 +42,11 @@ public:
     bool renderFrame();
 
     int budget() const { return budget_; }
+    // Where each frame comes from; at photo length the templates play
+    // their own frames (counted by the player, as before the plan).
+    const AlbumTimeline& timeline() const { return timeline_; }
+    // Said when the album is made otherwise than asked (a song without beats).
+    QString notice() const { return notice_; }
     // Which template plays (1-based, the ending template last) out of how
     // many, and how far it is: for the production window's second bar.
     struct TemplateProgress {
@@ -81,6 +87,10 @@ private:
     void showStartedOverlays();
     void compose();
     void takeUnheldComposite();
+    // The slot instance playing, or -1 for the ending.
+    int playingInstance() const;
+    // Album frames the playing template lasts.
+    int playingLength() const;
     bool writeJpeg(const QImage& image, const QString& path);
     bool copyFile(const QString& from, const QString& to);
 
@@ -95,6 +105,8 @@ private:
     QStringList videoList_;
     QStringList audioList_;
     int budget_ = 0;
+    AlbumTimeline timeline_;
+    QString notice_;
     QString error_;
     QString errorDetail_;
 };
