@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include "albumfile/album_schema.h"
 #include "photos/photo_fixtures.h"
 #include "templates/layered_package.h"
 #include "templates/template_library.h"
@@ -156,6 +160,41 @@ void made() {
          R"("layers":[{"ty":2,"nm":"xc_alpha","refId":"image_1","ks":{"o":{"a":0,"k":100}},"ip":0,"op":50}]})");
 }
 
+// An album file of two photos as the program writes one, made with SQLite
+// itself (the fuzz build has no Qt SQL).
+QByteArray albumFile() {
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("seed.kvmalbum")));
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.constData(), &db) != SQLITE_OK) return {};
+    QByteArray tile;
+    QBuffer buffer(&tile);
+    buffer.open(QIODevice::WriteOnly);
+    QImage picture(18, 18, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.save(&buffer, "PNG");
+    QStringList sql{QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("BEGIN")};
+    for (const albumfile::AlbumTable& t : albumfile::kAlbumTables) sql << QString::fromLatin1(t.create);
+    const QString row = QStringLiteral(R"(["%1","/in/%1.jpg","%1",".jpg","1600","900","heng_zhao","%1","3","picture_1","1",)"
+                                       R"("picture_1","kvm-program:smxcwjj/wj_0_or_2/wjj_01/mb_001.rar","0","0","|0|","|0|","|heng|",)"
+                                       R"("|picture_1|","150","jiancai_yes","jiancai_yes","%2"])");
+    sql << QStringLiteral("PRAGMA user_version=2")
+        << QStringLiteral("INSERT INTO album VALUES('program','Kalvimo2017'),('collected','0')")
+        << QStringLiteral("INSERT INTO fields VALUES('TForm1','Edit_mobanleijia_sum','2'),('TMainForm','Edit_wj_1_jy_leijia','3'),"
+                          "('TMainForm','Edit_daoru_moban_kaishishiyong_kaiguan','guan'),('TForm1','Edit_VCDSVCDDVD_leixing','DVD')")
+        << QStringLiteral("INSERT INTO table_rows VALUES('TForm1','ListView_daoruxiangpian',0,'%1'),"
+                          "('TForm1','ListView_daoruxiangpian',1,'%2')")
+               .arg(row.arg(1).arg(QString()), row.arg(2).arg(QStringLiteral("0,0,800,450")))
+        << QStringLiteral("INSERT INTO line_lists VALUES('TForm1','suiListView_xiangpian_liebiao',0,'1')")
+        << QStringLiteral("INSERT INTO media VALUES('/in/1.jpg','in/1.jpg'),('/in/2.jpg','in/2.jpg')")
+        << QStringLiteral("INSERT INTO tiles VALUES('smxcwjj/tp_wj/tp_slt_1/tp_slt_1_1.png',X'%1')").arg(QString::fromLatin1(tile.toHex()))
+        << QStringLiteral("COMMIT");
+    bool ok = true;
+    for (const QString& statement : sql) ok = ok && sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok ? readFile(QFile::decodeName(path)) : QByteArray();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +208,8 @@ int main(int argc, char** argv) {
     if (QFileInfo(program).isDir()) fromContent(program);
     else std::fprintf(stderr, "fuzz_seeds: no program folder at %s; only the made seeds\n", argv[1]);
     made();
+    const QByteArray album = albumFile();
+    if (!album.isEmpty()) seed(QStringLiteral("album"), QStringLiteral("two_photos.kvmalbum"), album);
     std::printf("fuzz_seeds: %d seeds in %s\n", written, argv[2]);
     return written > 0 ? 0 : 1;
 }

@@ -16,7 +16,7 @@ seconds=${1:-60}
 build=${FUZZ_BUILD:-$root/_build/fuzz}
 content=${KALVIMO_FUZZ_CONTENT:-$root/build/Kalvimo2017}
 jobs=${FUZZ_JOBS:-1}
-targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption lrc_overlay)
+targets=(package ini description lrc ksc mp3 jpeg lottie karaoke caption lrc_overlay album)
 if [ "$#" -gt 1 ]; then
   shift
   for t in "$@"; do
