@@ -195,14 +195,24 @@ void AlbumPreviewWindow::reload(int frame) {
         connect(renderer_.get(), &PreviewRenderer::frameReady, this, &AlbumPreviewWindow::onFrame);
         connect(renderer_.get(), &PreviewRenderer::loadFailed, this, [this](int generation, const QString& error) {
             if (!renderer_ || generation != renderer_->generation()) return;
+            // The album changed under the load (an album being opened
+            // rebuilds the working files): load it again as it is now.
+            if (main_.tablesRevision() != revision_) {
+                reload(pendingFrame_);
+                return;
+            }
             pause();
             picture_->waiting = error;
             picture_->show(QImage());
             if (message) message(QStringLiteral("相册预览无法播放：%1").arg(error));
         });
         connect(renderer_.get(), &PreviewRenderer::frameFailed, this,
-                [this](int generation, int, const QString& error) {
+                [this](int generation, int frame, const QString& error) {
                     if (!renderer_ || generation != renderer_->generation()) return;
+                    if (main_.tablesRevision() != revision_) {
+                        reload(frame);
+                        return;
+                    }
                     // A template that cannot be played stops the preview where it is.
                     pause();
                     if (message) message(QStringLiteral("相册预览无法继续：%1").arg(error));
