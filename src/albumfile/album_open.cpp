@@ -233,7 +233,8 @@ OpenOutcome openAlbum(const AlbumData& data, const MediaPlaces& places, const Al
             const auto usable = std::find_if(candidates.begin(), candidates.end(), [&](int c) {
                 return std::find(goneRows.begin(), goneRows.end(), c) == goneRows.end();
             });
-            if (usable == candidates.end() || !photos::refillFromAlbumPhoto(main, paths, r, *usable, &problem))
+            if (usable == candidates.end() ||
+                !photos::refillFromAlbumPhoto(main, paths, r, *usable, &problem, crop.bySubject))
                 outcome.problems << QStringLiteral("相片“%1”找不到了，它在模板中的位置显示为黑色。")
                                         .arg(readableFileName(photosTable.cell(r, kPath)));
         }

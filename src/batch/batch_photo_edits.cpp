@@ -16,7 +16,8 @@ namespace {
 // --delete-photos with --refill: the rows are the album's before any
 // deletion; a photo that shares its template is refilled with a random
 // album photo ("确定删除") or kept ("取消").
-int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err) {
+int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, bool bySubject,
+                 std::FILE* err) {
     if (options.deletePhotos.isEmpty()) return 0;
     if (options.refill != QLatin1String("random") && options.refill != QLatin1String("none")) {
         std::fprintf(err, "kalvimo-batch: %s\n",
@@ -41,7 +42,7 @@ int deletePhotos(const Options& options, Board& main, const WorkPaths& paths, Dr
         if (!random) keptNames << photos.cell(row, photos::kName) + photos.cell(row, photos::kExtension);
         return answer;
     };
-    const photos::DeletionReport report = photos::deleteSelectedPhotos(main, paths, draws, rows, ask);
+    const photos::DeletionReport report = photos::deleteSelectedPhotos(main, paths, draws, rows, ask, bySubject);
     for (const QString& m : report.messages) std::fprintf(err, "kalvimo-batch: %s\n", qPrintable(m));
     for (const QString& name : keptNames)
         std::fprintf(err, "kalvimo-batch: %s\n",
@@ -104,8 +105,9 @@ int applyCrops(const Options& options, Board& main, const WorkPaths& paths, std:
 
 }  // namespace
 
-int applyPhotoEdits(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err) {
-    if (const int code = deletePhotos(options, main, paths, draws, err)) return code;
+int applyPhotoEdits(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err,
+                    bool bySubject) {
+    if (const int code = deletePhotos(options, main, paths, draws, bySubject, err)) return code;
     return applyCrops(options, main, paths, err);
 }
 

@@ -16,6 +16,9 @@ namespace kvm::batch {
 // --refill and --crop ask, through the code of the window's commands.
 // Returns 0, or the exit code (2: a bad value, 1: the edit failed) after
 // naming the problem on err.
-int applyPhotoEdits(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err);
+// `bySubject`: refills place the photo on a sized slot by its faces and
+// subject, as the album's crop choice says.
+int applyPhotoEdits(const Options& options, Board& main, const WorkPaths& paths, DrawSource& draws, std::FILE* err,
+                    bool bySubject = false);
 
 }  // namespace kvm::batch

@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
     }
 
     int code = main.table(kvm::photos::kPhotoTable).count() > 0 ? 0 : 1;
-    if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr);
+    if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr, crop.bySubject);
     if (code == 0) code = kvm::batch::applyEffects(options, main, paths, stderr);
     if (code == 0 && !options.saveAlbum.isEmpty()) {
         QString error;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QPainter>
 #include <algorithm>
 
@@ -15,6 +16,7 @@
 #include "photos/jpeg_photo.h"
 #include "album/photo_columns.h"
 #include "photos/photo_import.h"
+#include "photos/subject_crop.h"
 #include "templates/draw_source.h"
 #include "templates/matching.h"
 #include "core/native_path.h"
@@ -50,8 +52,9 @@ QString preparedPath(const QString& target) {
 // Draws `file` into a slot of `slot` size (0 x 0: whole frame) and writes
 // the JPEG to `target`. A whole-frame slot gets the photo fitted inside
 // 1920 x 1080 on a canvas of the picture's size: the crop choices of the
-// settings dialog are for imports only.
-bool writeSlotPicture(const QString& file, QSize slot, const QString& target, QString* error) {
+// settings dialog are for imports only, but for where the photo lies on a
+// sized slot (`bySubject`).
+bool writeSlotPicture(const QString& file, QSize slot, const QString& target, bool bySubject, QString* error) {
     QByteArray bytes;
     PhotoHeader header;
     const QString name = readableFileName(file);
@@ -62,18 +65,23 @@ bool writeSlotPicture(const QString& file, QSize slot, const QString& target, QS
     CropSettings fit;
     fit.landscapeFullScreen = false;
     fit.portraitZoomed = false;
-    const CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), fit);
+    CropPlan plan = cropPlan(header.upright, slot.width() && slot.height() ? slot : QSize(0, 0), fit);
     const QImage decoded = decodeJpeg(bytes, header, plan.drawn, error);
     if (decoded.isNull()) {
         *error = QStringLiteral("%1：%2").arg(name, *error);
         return false;
+    }
+    if (bySubject) {
+        const SubjectPlace place = placeBySubject(decoded, plan);
+        plan.origin = place.origin;
+        if (place.tooLong) qInfo("%s", qPrintable(faceSearchTooLongNote(name)));
     }
     QImage canvas(plan.canvas, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     {
         QPainter p(&canvas);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(0, 0,
+        p.drawImage(plan.origin,
                     decoded.size() == plan.drawn
                         ? decoded
                         : decoded.scaled(plan.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -101,12 +109,13 @@ void clearWhenEmpty(Board& main) {
 
 // Writes the slot picture from `file` beside row `row`'s slot, then lets the
 // deletion move it into place; the scratch file never outlives the call.
-bool replaceSlotAndDelete(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem) {
+bool replaceSlotAndDelete(Board& main, const WorkPaths& paths, int row, const QString& file, bool bySubject,
+                          QString* problem) {
     const Table& photos = main.table(kPhotoTable);
     const QString target = slotPicturePath(paths, photos, row);
     const QString prepared = preparedPath(target);
     QString error;
-    if (!writeSlotPicture(file, slotSize(photos, row), prepared, &error)) {
+    if (!writeSlotPicture(file, slotSize(photos, row), prepared, bySubject, &error)) {
         if (problem) *problem = error + QStringLiteral("\n相片没有删除。");
         return false;
     }
@@ -143,7 +152,8 @@ std::vector<int> refillCandidates(const Board& main, int row) {
     return rows;
 }
 
-int refillFromRandomPhoto(Board& main, const WorkPaths& paths, DrawSource& draws, int row, QString* problem) {
+int refillFromRandomPhoto(Board& main, const WorkPaths& paths, DrawSource& draws, int row, QString* problem,
+                          bool bySubject) {
     if (!validRow(main, row)) return -1;
     const std::vector<int> candidates = refillCandidates(main, row);
     if (candidates.empty()) {
@@ -153,10 +163,10 @@ int refillFromRandomPhoto(Board& main, const WorkPaths& paths, DrawSource& draws
         return -1;
     }
     const int source = candidates[static_cast<size_t>(draws.draw(static_cast<int>(candidates.size())))];
-    return refillFromAlbumPhoto(main, paths, row, source, problem) ? source : -1;
+    return refillFromAlbumPhoto(main, paths, row, source, problem, bySubject) ? source : -1;
 }
 
-bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int source, QString* problem) {
+bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int source, QString* problem, bool bySubject) {
     if (!validRow(main, row) || !validRow(main, source) || source == row) {
         if (problem) *problem = QStringLiteral("没有选中用来补充模板的相片，相片没有删除。");
         return false;
@@ -168,10 +178,11 @@ bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int sour
                            .arg(orientationWord(photos.cell(row, kOrientation)));
         return false;
     }
-    return replaceSlotAndDelete(main, paths, row, photos.cell(source, kPath), problem);
+    return replaceSlotAndDelete(main, paths, row, photos.cell(source, kPath), bySubject, problem);
 }
 
-bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem) {
+bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem,
+                        bool bySubject) {
     if (!validRow(main, row)) return false;
     Table& photos = main.table(kPhotoTable);
     const QString name = readableFileName(file);
@@ -220,7 +231,7 @@ bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QStr
         if (problem) *problem = error + QStringLiteral("\n相片没有删除。");
         return false;
     }
-    if (!replaceSlotAndDelete(main, paths, row, file, problem)) {
+    if (!replaceSlotAndDelete(main, paths, row, file, bySubject, problem)) {
         dropNewTile();
         before.restore();
         return false;
@@ -229,7 +240,7 @@ bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QStr
 }
 
 DeletionReport deleteSelectedPhotos(Board& main, const WorkPaths& paths, DrawSource& draws, std::vector<int> rows,
-                                    const RefillAsk& ask) {
+                                    const RefillAsk& ask, bool bySubject) {
     DeletionReport report;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -247,10 +258,14 @@ DeletionReport deleteSelectedPhotos(Board& main, const WorkPaths& paths, DrawSou
                 case RefillAnswer::Keep: refused = true; break;
                 case RefillAnswer::Random:
                     if (refillCandidates(main, row).empty()) refused = true;
-                    deleted = refillFromRandomPhoto(main, paths, draws, row, &problem) >= 0;
+                    deleted = refillFromRandomPhoto(main, paths, draws, row, &problem, bySubject) >= 0;
                     break;
-                case RefillAnswer::AlbumPhoto: deleted = refillFromAlbumPhoto(main, paths, row, answer.row, &problem); break;
-                case RefillAnswer::NewPhoto: deleted = refillFromNewPhoto(main, paths, row, answer.file, &problem); break;
+                case RefillAnswer::AlbumPhoto:
+                    deleted = refillFromAlbumPhoto(main, paths, row, answer.row, &problem, bySubject);
+                    break;
+                case RefillAnswer::NewPhoto:
+                    deleted = refillFromNewPhoto(main, paths, row, answer.file, &problem, bySubject);
+                    break;
             }
         }
         if (!deleted) {

@@ -35,18 +35,23 @@ std::vector<int> refillCandidates(const Board& main, int row);
 // The refill choice "确定删除": a candidate drawn at random fills the slot.
 // Returns the row drawn, or -1 (and *problem says so) when no other photo
 // of that orientation exists; the album then stays as it was.
-int refillFromRandomPhoto(Board& main, const WorkPaths& paths, DrawSource& draws, int row, QString* problem);
+int refillFromRandomPhoto(Board& main, const WorkPaths& paths, DrawSource& draws, int row, QString* problem,
+                          bool bySubject = false);
 
 // Album photo `source` fills row `row`'s slot, then row `row` goes; the
 // instance keeps its folder. False with a message when nothing changed.
-bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int source, QString* problem);
+// `bySubject`: a sized slot keeps the photo's faces or detail ("按人脸和主体剪裁")
+// instead of its top-left part; here and in the refills below.
+bool refillFromAlbumPhoto(Board& main, const WorkPaths& paths, int row, int source, QString* problem,
+                          bool bySubject = false);
 
 // A photo file `file` from disk, of the same orientation, takes over row
 // `row`: it is read and measured as an import reads it, its slot picture
 // and its own tile picture are drawn, it becomes the last row, and row
 // `row` goes. An unreadable file or one of the other orientation changes
 // nothing; *problem says why.
-bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem);
+bool refillFromNewPhoto(Board& main, const WorkPaths& paths, int row, const QString& file, QString* problem,
+                        bool bySubject = false);
 
 // Why photo file `file` cannot take over row `row` (unreadable, or not of
 // the row's orientation); empty when it can.
@@ -73,7 +78,7 @@ struct DeletionReport {
 // one that shares it goes as `ask` answers. A row that fails stays whole
 // and the others go on.
 DeletionReport deleteSelectedPhotos(Board& main, const WorkPaths& paths, DrawSource& draws, std::vector<int> rows,
-                                    const RefillAsk& ask);
+                                    const RefillAsk& ask, bool bySubject = false);
 
 // "全部删除": every photo goes, the template folder counter is "0", the
 // tables the imports fill are empty and the tile and template working

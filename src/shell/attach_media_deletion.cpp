@@ -96,7 +96,9 @@ void deletePhotoCommand(DeletionWindows& w) {
         }
         return answer;
     };
-    const photos::DeletionReport report = photos::deleteSelectedPhotos(b, main.paths(), main.draws(), rows, ask);
+    const bool bySubject = main.cropSettings && main.cropSettings().bySubject;
+    const photos::DeletionReport report =
+        photos::deleteSelectedPhotos(b, main.paths(), main.draws(), rows, ask, bySubject);
     afterChange(main, kPhotos);
     if (!report.messages.isEmpty()) main.showMessage(report.messages.join(QLatin1Char('\n')));
 }

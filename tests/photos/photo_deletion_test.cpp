@@ -1,8 +1,10 @@
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -292,6 +294,43 @@ TEST_F(PhotoDeletionTest, NewPhotoFromDiskTakesOverTheRowWithItsOwnTile) {
     EXPECT_EQ(readAll(pf.path(tile(1))), "tile A");
     EXPECT_EQ(readAll(pf.path(tile(2))), "tile C");
     EXPECT_EQ(readAll(pf.path(tile(3))), "tile D");
+}
+
+// With the crop by faces and subject, a refill places the photo on its
+// sized slot as the import would: here on the detail at the bottom of a
+// photo that is plain above it, where the corner crop keeps the plain top.
+TEST_F(PhotoDeletionTest, RefillBySubjectPlacesThePhotoOnItsDetail) {
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(QColor(60, 110, 200));
+    for (int y = 420; y < 600; y += 20)
+        for (int x = (y / 20) % 2 * 20; x < 800; x += 40) {
+            QPainter p(&picture);
+            p.fillRect(x, y, 20, 20, Qt::white);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 95);
+    const QString file = pf.path(QStringLiteral("new/detail.jpg"));
+    test::writeFile(file, bytes);
+    // The slot picture of the photo in row `row`.
+    auto bottomIsDetailed = [&](int row) {
+        const QImage slot(pf.path(folder(photos().cell(row, kFolder).toInt()) + photos().cell(row, kSlotPicture) +
+                                  QStringLiteral(".rar")),
+                          "JPG");
+        EXPECT_EQ(slot.size(), QSize(200, 100));
+        int bright = 0;
+        for (int x = 0; x < slot.width(); ++x) bright += qGray(slot.pixel(x, slot.height() - 3)) > 200;
+        return bright > slot.width() / 4;
+    };
+    build({{"A", 1, 1, 1}, {"B", 2, 1, 2}, {"C", 2, 2, 2}, {"D", 3, 1, 1}});
+    QString problem;
+    ASSERT_TRUE(refillFromNewPhoto(main, paths, 1, file, &problem)) << problem.toStdString();
+    ASSERT_EQ(names(), (QStringList{"A", "C", "D", "detail"}));
+    EXPECT_FALSE(bottomIsDetailed(3));  // the corner crop: the plain top
+    ASSERT_TRUE(refillFromNewPhoto(main, paths, 1, file, &problem, true)) << problem.toStdString();
+    ASSERT_EQ(names(), (QStringList{"A", "D", "detail", "detail"}));
+    EXPECT_TRUE(bottomIsDetailed(3));
 }
 
 TEST_F(PhotoDeletionTest, FailedRenamePutsEveryFileAndRowBack) {
