@@ -29,6 +29,7 @@ namespace {
 // Hand-over pictures kept: enough for seeking back and forth around the
 // playing place, few enough that a long album costs no more than a short one.
 constexpr size_t kKeptHandOvers = 12;
+constexpr size_t kKeptPreviewHandOvers = 4;
 
 QAtomicInt sourceCounter;
 
@@ -172,18 +173,32 @@ bool AlbumFrameSource::startPictureOf(int instance, QByteArray* jpeg) {
 bool AlbumFrameSource::pictureOfLoaded(TemplatePlayer& player, int instance, QByteArray* jpeg) {
     // The production hands over the template's picture at its last album
     // frame, without the overlays, through a JPEG of the whole frame.
-    player.setFrameNum(timeline_.handOverFrameOf(instance));
+    player.setFrameNum(AlbumTimeline::handOverFrame(timeline_.instanceFrames(instance)));
     QImage composite(size_, QImage::Format_RGB32);
     composeFrame(player.frame(), {}, composite);
-    if (composite.size() != QSize(kFrameWidth, kFrameHeight))
-        composite = composite.scaled(kFrameWidth, kFrameHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    *jpeg = jpegOf(composite);
+    const bool fullSize = composite.size() == QSize(kFrameWidth, kFrameHeight);
+    if (fullSize) {
+        *jpeg = jpegOf(composite);
+    } else {
+        // A preview needs no JPEG round trip (encoding and decoding it cost
+        // more than drawing the frame): the picture goes over as a PNG
+        // without compression (the template renderer reads PNG and JPEG
+        // only), at the size the movie declares for it.
+        QBuffer buffer(jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(0);
+        writer.setQuality(100);
+        if (!writer.write(composite.scaled(kFrameWidth, kFrameHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation)))
+            jpeg->clear();
+    }
     if (jpeg->isEmpty()) {
         error_ = QStringLiteral("无法生成模板的过渡图片");
         return false;
     }
     handOvers_.emplace_front(instance, *jpeg);
-    if (handOvers_.size() > kKeptHandOvers) handOvers_.pop_back();
+    // Uncompressed pictures are large: a preview keeps fewer.
+    while (handOvers_.size() > (fullSize ? kKeptHandOvers : kKeptPreviewHandOvers)) handOvers_.pop_back();
     return true;
 }
 
