@@ -51,7 +51,7 @@ void detailProfiles(const QImage& picture, std::vector<double>* columns, std::ve
 
 }  // namespace
 
-SubjectPlace placeBySubject(const QImage& decoded, const CropPlan& plan) {
+SubjectPlace placeBySubject(const QImage& decoded, const CropPlan& plan, double searchLimit) {
     SubjectPlace place;
     const QSize drawn = plan.drawn, canvas = plan.canvas;
     const bool acrossFree = drawn.width() > canvas.width(), downFree = drawn.height() > canvas.height();
@@ -62,7 +62,7 @@ SubjectPlace placeBySubject(const QImage& decoded, const CropPlan& plan) {
 
     const double started = threadSeconds();
     const std::vector<QRect> found = detectFaces(small);
-    place.tooLong = threadSeconds() - started > kFaceSearchSeconds;
+    place.tooLong = threadSeconds() - started > searchLimit;
     QPoint at;
     if (!place.tooLong && !found.empty() && plausibleFaces(small.size(), found)) {
         std::vector<QRect> faces;

@@ -27,8 +27,9 @@ struct SubjectPlace {
 // Where the automatic crop puts the photo on its slot so that the slot keeps
 // the people's faces, or with none the part with the most detail. `decoded`
 // is the upright photo at any size of its proportions, as drawSlotPicture
-// takes it. A plan with no room to move keeps its origin.
-SubjectPlace placeBySubject(const QImage& decoded, const CropPlan& plan);
+// takes it. A plan with no room to move keeps its origin. `searchLimit` is
+// the time the face search may take, in seconds.
+SubjectPlace placeBySubject(const QImage& decoded, const CropPlan& plan, double searchLimit = kFaceSearchSeconds);
 
 // The line for the log when the face search ran over its time.
 QString faceSearchTooLongNote(const QString& fileName);

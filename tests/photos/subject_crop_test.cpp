@@ -11,6 +11,7 @@
 #include "photos/crop_frame.h"
 #include "photos/crop_geometry.h"
 #include "photos/photo_fixtures.h"
+#include "photos/subject_crop.h"
 #include "test_support.h"
 
 namespace kvm::photos {
@@ -131,6 +132,21 @@ TEST(SubjectCropTest, SlotsKeepTheFacesAtTheSlotSize) {
         // The same photo gives the same frame.
         EXPECT_EQ(automaticCropFrame(photo.jpeg, photo.slot, settings, &error), frame);
     }
+}
+
+// A search over its time is not used: the photo is placed by its detail,
+// and the caller is told so for the log.
+TEST(SubjectCropTest, ASearchOverItsTimeIsNotUsed) {
+    const Photo photo = portrait();
+    const CropPlan plan = cropPlan(photo.upright, {0, 0}, CropSettings{});
+    const QImage decoded = QImage::fromData(photo.jpeg).convertToFormat(QImage::Format_RGB32);
+    const SubjectPlace inTime = placeBySubject(decoded, plan);
+    EXPECT_FALSE(inTime.tooLong);
+    EXPECT_GT(inTime.faces, 0);
+    const SubjectPlace late = placeBySubject(decoded, plan, 0.0);
+    EXPECT_TRUE(late.tooLong);
+    EXPECT_EQ(late.faces, 0);
+    EXPECT_TRUE(faceSearchTooLongNote(QStringLiteral("a.jpg")).contains(QStringLiteral("a.jpg")));
 }
 
 }  // namespace kvm::photos
