@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -32,28 +34,43 @@ PartialFile createPartialFile(const QString& outputPath) {
     const QFileInfo output(outputPath);
     const QByteArray folder = QFile::encodeName(output.absolutePath());
     const QByteArray suffix = output.suffix().isEmpty() ? QByteArray() : "." + QFile::encodeName(output.suffix());
-    QByteArray name = QFile::encodeName(output.fileName()) + ".part-XXXXXX" + suffix;
+    QByteArray stem = QFile::encodeName(output.fileName()) + ".part-";
     // A name near the limit keeps only the working word and the extension.
-    if (name.size() > kMaxNameBytes) name = "album.part-XXXXXX" + suffix;
-    if (name.size() > kMaxNameBytes) {
+    if (stem.size() + 6 + suffix.size() > kMaxNameBytes) stem = "album.part-";
+    if (stem.size() + 6 + suffix.size() > kMaxNameBytes) {
         errno = ENAMETOOLONG;
         return {};
     }
-    QByteArray path = folder + '/' + name;
-    const int fd = ::mkstemps(path.data(), int(suffix.size()));
-    if (fd < 0) return {};
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    struct stat made {};
-    if (::fchmod(fd, 0666 & ~mask) != 0 || ::fstat(fd, &made) != 0) {
-        const int why = errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray unique(6, 'x');
+        for (char& c : unique) c = letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)];
+        const QString path = QFile::decodeName(folder + '/' + stem + unique + suffix);
+        // Named for the signal handlers before it exists: a termination
+        // between making the file and naming it would leave it behind.
+        setPartialFileToRemove(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & ~mask);
+        if (fd < 0) {
+            const int why = errno;
+            setPartialFileToRemove(QString());
+            if (why == EEXIST) continue;
+            errno = why;
+            return {};
+        }
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
         ::close(fd);
-        ::unlink(path.constData());
-        errno = why;
-        return {};
+        if (!known) {
+            ::unlink(QFile::encodeName(path).constData());
+            setPartialFileToRemove(QString());
+            return {};
+        }
+        return {path, made.st_dev, made.st_ino};
     }
-    ::close(fd);
-    return {QFile::decodeName(path), made.st_dev, made.st_ino};
+    errno = EEXIST;
+    return {};
 }
 
 bool isSameFile(const QString& outputPath, const PartialFile& partial) {
@@ -73,8 +90,10 @@ void removePartialFileOnTermination() {
 void setPartialFileToRemove(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     g_partial[0] = '\0';
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (bytes.isEmpty() || bytes.size() >= int(sizeof g_partial)) return;
     std::memcpy(g_partial + 1, bytes.constData() + 1, size_t(bytes.size()));
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     g_partial[0] = bytes[0];
 }
 

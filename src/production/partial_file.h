@@ -17,7 +17,8 @@ struct PartialFile {
 // created exclusively (two productions to one output never share one),
 // ending in the output's extension (the encoder may choose the container
 // by it), within the 255 bytes a file name may have, with the mode a new
-// file gets. Not ok() with errno set when it cannot be made.
+// file gets. It is also the file the termination handlers remove (see
+// below). Not ok() with errno set when it cannot be made.
 PartialFile createPartialFile(const QString& outputPath);
 
 // Whether `outputPath` is the file made as `partial` (after the rename):
