@@ -69,7 +69,6 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
                  QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
-        setPartialFileToRemove(partial_.path);
     }
     const QString target = sequence ? outputPath : partial_.path;
     renderer_ = std::make_unique<FrameRenderer>(main_, production_, paths_);
