@@ -249,7 +249,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             if (!QDir::isAbsolutePath(file)) file = QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + file);
         }
     const bool dumping = !options->dumpLrc.isEmpty() || !options->dumpKsc.isEmpty();
-    if (dumping) return true;
+    if (dumping || options->libraryOnly) return true;
     if (options->photos.isEmpty() && options->openAlbum.isEmpty()) {
         *error = QStringLiteral("没有给出相片（--photos）或相册文件（--open-album）");
         return false;

@@ -45,6 +45,8 @@ struct Options {
     // Edits after the imports, through the same code as the window's commands:
     QList<int> deletePhotos;  // --delete-photos I,J,...: 1-based photo rows
     QString refill = QStringLiteral("none");  // --refill random|none: a shared slot's refill choice
+    // Set when the command line works on the template library, which needs no album.
+    bool libraryOnly = false;
     QStringList crops;           // --crop ROW:X,Y,W,H (repeatable), checked where it is applied
     QStringList textEffects;     // --text-effect "TEXT@mm:ss@EFFECT[@...]" (repeatable), checked where applied
     QStringList pictureEffects;  // --picture-effect "NAME@mm:ss" (repeatable), checked where applied

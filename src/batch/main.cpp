@@ -28,6 +28,7 @@
 #include "batch/batch_options.h"
 #include "batch/batch_photo_edits.h"
 #include "batch/batch_print_crops.h"
+#include "batch/batch_templates.h"
 #include "batch/diagnostics.h"
 #include "mcl/mcl.h"
 #include "production/conversion_run.h"
@@ -200,9 +201,13 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << kvm::pathFromNative(QByteArray(argv[i]));
     kvm::batch::Options options;
+    kvm::batch::TemplateOptions templateOptions;
     QString error;
-    if (!kvm::batch::parseOptions(args, &options, &error)) {
-        std::fprintf(stderr, "kalvimo-batch: %s\n%s", qPrintable(error), qPrintable(kvm::batch::usage()));
+    const bool templateOptionsTaken = kvm::batch::takeTemplateOptions(args, &templateOptions, &error);
+    options.libraryOnly = templateOptions.libraryOnly();
+    if (!templateOptionsTaken || !kvm::batch::parseOptions(args, &options, &error)) {
+        std::fprintf(stderr, "kalvimo-batch: %s\n%s%s", qPrintable(error), qPrintable(kvm::batch::usage()),
+                     qPrintable(kvm::batch::templateUsage()));
         return 2;
     }
     // FFmpeg's warnings belong in the conversion log, not between our lines.
@@ -248,8 +253,11 @@ int main(int argc, char** argv) {
     kvm::defineMainBoard(main);
     kvm::defineAddPhotosBoard(window);
     const kvm::WorkPaths paths(folder, &main);
+    const int templatesChanged = kvm::batch::changeUserTemplates(templateOptions, stdout, stderr);
     const kvm::library::Report report = kvm::library::load(main, paths);
     for (const QString& problem : report.problems) std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(problem));
+    if (templateOptions.listTemplates) kvm::batch::printTemplates(main, stdout);
+    if (templateOptions.libraryOnly() && options.photos.isEmpty() && options.openAlbum.isEmpty()) return templatesChanged;
     const QStringList failed = kvm::cleanWorkingTreeAtStart(paths);
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(QStringLiteral("无法创建工作文件夹：%1").arg(failed.first())));
@@ -303,6 +311,7 @@ int main(int argc, char** argv) {
 
     int code = main.table(kvm::photos::kPhotoTable).count() > 0 ? 0 : 1;
     if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr, crop.bySubject);
+    if (code == 0) code = kvm::batch::applyTemplateChanges(templateOptions, main, paths, draws, crop, stderr);
     if (code == 0) code = kvm::batch::applyEffects(options, main, paths, stderr);
     if (code == 0 && !options.saveAlbum.isEmpty()) {
         QString error;

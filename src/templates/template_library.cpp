@@ -14,6 +14,7 @@
 #include "templates/layered_package.h"
 #include "templates/slot_list.h"
 #include "templates/template_pairing.h"
+#include "templates/user_templates.h"
 
 namespace kvm::library {
 
@@ -210,6 +211,7 @@ Report load(Board& main, const WorkPaths& paths, const std::function<void()>& pu
     Report report;
     scan(main, paths, &report, pump);
     readDescriptions(main, &report);
+    readUserTemplates(main, &report);
     classify(main);
     countSlots(main);
     return report;
