@@ -50,6 +50,7 @@ private:
         source_ = std::make_unique<AlbumFrameSource>(std::move(load.main),
                                                      std::make_unique<Board>(QStringLiteral("TfrmMain")), load.folder,
                                                      load.size, load.lyricType);
+        source_->preloadNext = true;
         const int generation = generation_;
         source_->cancelled = [this, generation] {
             return owner_.closing_.load() || generation != owner_.generation_.load();

@@ -1,6 +1,7 @@
 #include "production/album_frame_source.h"
 
 #include <QAtomicInt>
+#include <chrono>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -30,6 +31,8 @@ namespace {
 // playing place, few enough that a long album costs no more than a short one.
 constexpr size_t kKeptHandOvers = 12;
 constexpr size_t kKeptPreviewHandOvers = 4;
+// Frames a second, for telling playing on from a jump.
+constexpr int kFramesPerSecondHint = 25;
 
 QAtomicInt sourceCounter;
 
@@ -58,18 +61,24 @@ AlbumFrameSource::AlbumFrameSource(std::unique_ptr<Board> main, std::unique_ptr<
     // beside the shared one, so a production or another preview is not
     // disturbed; the working folders are emptied at every start.
     startFile_ = QDir(paths_->path(QStringLiteral("smxcwjj/tp_wjj/pic")))
-                     .filePath(QStringLiteral("yulan_%1_%2.jpg")
+                     .filePath(QStringLiteral("yulan_%1_%2")
                                    .arg(QCoreApplication::applicationPid())
                                    .arg(sourceCounter.fetchAndAddRelaxed(1)));
-    player_->setStartingPicture(startFile_);
-    scratch_->setStartingPicture(startFile_);
+    // One file per player: the preload thread reads its own while this
+    // thread writes another's.
+    next_ = std::make_unique<TemplatePlayer>(size_);
+    player_->setStartingPicture(startFile_ + QStringLiteral("_a.jpg"));
+    scratch_->setStartingPicture(startFile_ + QStringLiteral("_b.jpg"));
+    next_->setStartingPicture(startFile_ + QStringLiteral("_c.jpg"));
 }
 
 AlbumFrameSource::~AlbumFrameSource() {
+    finishPreload();
     overlays_.clear();
+    for (const auto* p : {player_.get(), scratch_.get(), next_.get()}) QFile::remove(p->startingPicture());
     player_.reset();
     scratch_.reset();
-    QFile::remove(startFile_);
+    next_.reset();
 }
 
 bool AlbumFrameSource::prepare() {
@@ -82,7 +91,7 @@ bool AlbumFrameSource::prepare() {
     QDir().mkpath(QFileInfo(startFile_).path());
     // The opening picture, as the production unpacks it; black when the
     // shipped package is missing or damaged.
-    const QString unpacked = startFile_ + QStringLiteral(".opening");
+    const QString unpacked = startFile_ + QStringLiteral("_opening");
     QImage opening;
     if (package::expandFile(paths_->path(QStringLiteral("smxcwjj/tp_load/p_w_j_y_s_w_j_t_p.rar")), unpacked,
                             package::kDefaultPictureDepth, nullptr)) {
@@ -123,9 +132,9 @@ bool AlbumFrameSource::loadInstance(TemplatePlayer& player, int instance, const 
     const QString movie = movieOf(instance);
     // The working folders may have been emptied since (an album opened).
     QDir().mkpath(QFileInfo(startFile_).path());
-    QSaveFile start(startFile_);
+    QSaveFile start(player.startingPicture());
     if (!start.open(QIODevice::WriteOnly) || start.write(startPicture) != startPicture.size() || !start.commit()) {
-        error_ = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(startFile_));
+        error_ = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(player.startingPicture()));
         errorDetail_ = start.errorString();
         return false;
     }
@@ -280,17 +289,60 @@ const QImage* AlbumFrameSource::render(int frame) {
     const int rendered = frame - 1;
     const AlbumTimeline::Place place = timeline_.locate(rendered);
     if (place.instance != loaded_) {
-        QByteArray start;
-        loaded_ = -2;
-        if (!startPictureOf(place.instance, &start) || !loadInstance(*player_, place.instance, start)) return nullptr;
-        loaded_ = place.instance;
+        if (takePreloaded(place.instance)) {
+            loaded_ = place.instance;
+        } else {
+            QByteArray start;
+            loaded_ = -2;
+            if (!startPictureOf(place.instance, &start) || !loadInstance(*player_, place.instance, start)) return nullptr;
+            loaded_ = place.instance;
+        }
     }
     player_->setFrameNum(place.templateFrame);
     moveOverlaysTo(rendered);
     std::vector<FrameOverlay*> shown;
     for (auto& o : overlays_) shown.push_back(o.get());
     composeFrame(player_->frame(), shown, frame_);
+    // Only while playing on: after a jump the next template may never come.
+    const bool playingOn = frame > lastFrame_ && frame - lastFrame_ <= 3 * kFramesPerSecondHint;
+    lastFrame_ = frame;
+    if (preloadNext && playingOn && place.instance >= 0) preloadAfter(place.instance);
     return &frame_;
+}
+
+void AlbumFrameSource::finishPreload() {
+    if (nextLoad_.valid()) nextLoad_.wait();
+}
+
+void AlbumFrameSource::preloadAfter(int instance) {
+    const int target = instance + 1 < timeline_.instanceCount() ? instance + 1 : -1;
+    if (nextInstance_ == target || nextFailed_ == target) return;
+    // The picture the next one opens on is this one's hand-over, drawn
+    // from the player that holds it.
+    // A preload still running is not waited for here.
+    if (nextLoad_.valid() && nextLoad_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    QByteArray start;
+    if (loaded_ != instance || !handOverPicture(instance, &start)) return;
+    finishPreload();
+    nextInstance_ = -3;
+    QSaveFile file(next_->startingPicture());
+    if (!file.open(QIODevice::WriteOnly) || file.write(start) != start.size() || !file.commit()) return;
+    TemplatePlayer* player = next_.get();
+    const QString movie = movieOf(target);
+    nextInstance_ = target;
+    nextLoad_ = std::async(std::launch::async, [player, movie] { return player->loadNow(movie, 0); });
+}
+
+bool AlbumFrameSource::takePreloaded(int instance) {
+    if (nextInstance_ != instance || !nextLoad_.valid()) return false;
+    const bool ok = nextLoad_.get();
+    nextInstance_ = -3;
+    if (!ok) {
+        nextFailed_ = instance;  // loaded again the plain way, which says why
+        return false;
+    }
+    std::swap(player_, next_);
+    return true;
 }
 
 int AlbumFrameSource::firstFrameOf(int instance) const {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -67,6 +68,9 @@ public:
     // (a preview being closed).
     int loadTimeoutMs = 15000;
     std::function<bool()> cancelled;
+    // While a template plays, load the next one on another thread, so the
+    // change to it costs no frames (for a preview that plays on).
+    bool preloadNext = false;
 
 private:
     struct Instance;
@@ -79,6 +83,9 @@ private:
     void moveOverlaysTo(int frame);
     void compose(const QImage& movie, bool withOverlays, QImage* out);
     QString movieOf(int instance) const;
+    void preloadAfter(int instance);
+    bool takePreloaded(int instance);
+    void finishPreload();
 
     std::unique_ptr<Board> main_;
     std::unique_ptr<Board> production_;
@@ -91,6 +98,11 @@ private:
     QString startFile_;
     std::unique_ptr<TemplatePlayer> player_;
     std::unique_ptr<TemplatePlayer> scratch_;
+    std::unique_ptr<TemplatePlayer> next_;  // loading or loaded on the preload thread
+    int nextInstance_ = -3;                 // what next_ holds (-1: the ending, -3: none)
+    int nextFailed_ = -3;                   // a preload that failed is not tried again
+    int lastFrame_ = -1;
+    std::future<bool> nextLoad_;
     int loaded_ = -2;  // instance in player_ (-1: the ending, -2: none)
     std::vector<std::unique_ptr<FrameOverlay>> overlays_;
     int overlayFrame_ = -1;  // album frames the overlays have stepped over

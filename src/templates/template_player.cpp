@@ -1,6 +1,7 @@
 #include "templates/template_player.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -55,6 +56,28 @@ bool TemplatePlayer::setMovie(const QString& path) {
         picturesReady_ = true;
         emit OnFSCommand(QStringLiteral("picture_0"), QString());
     });
+    return true;
+}
+
+bool TemplatePlayer::loadNow(const QString& path, double alphaPercent) {
+    unload();
+    error_.clear();
+    auto fail = [&](const QString& why) {
+        error_ = why;
+        movie_ = LottieMovie();
+        valid_ = false;
+        return false;
+    };
+    if (!movie_.load(path, &error_)) return fail(error_);
+    if (movie_.variable(movie::kMarkerVariable) != movie::kMarkerValue)
+        return fail(QStringLiteral("%1 is not a template movie of this program").arg(QFileInfo(path).fileName()));
+    if (!startingPicture_.isEmpty())
+        movie_.replaceImageFile(QStringLiteral("picture_0"), QDir(movie_.folder()).relativeFilePath(startingPicture_));
+    if (!fitPictures()) return fail(error_);
+    movie_.setAlphaLayerOpacity(std::clamp(alphaPercent, 0.0, 100.0));
+    valid_ = true;
+    if (!build()) return fail(error_);
+    picturesReady_ = true;
     return true;
 }
 

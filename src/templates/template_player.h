@@ -33,6 +33,13 @@ public:
     // preview uses a file of its own so it never disturbs a production.
     // Empty: as the movie names it.
     void setStartingPicture(const QString& absolutePath) { startingPicture_ = absolutePath; }
+    const QString& startingPicture() const { return startingPicture_; }
+    // The same load done at once, pictures included, without the command
+    // and without the event loop: for a thread that prepares the next
+    // movie while the host plays the current one (nothing else may touch
+    // the player meanwhile). `alphaPercent` is applied as "xc_alpha" before
+    // the pictures are decoded.
+    bool loadNow(const QString& path, double alphaPercent);
     QString movie() const { return movie_.path(); }
     QString error() const { return error_; }
     bool loaded() const { return valid_; }

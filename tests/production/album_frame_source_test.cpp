@@ -178,8 +178,15 @@ TEST_F(AlbumFrameSourceTest, AnyFrameInAnyOrderIsTheFrameTheProductionMakes) {
     // the picture effect plays; visited forwards, backwards and again.
     const std::vector<int> order = {137, 5,   100, 101, 102, 62,  200, 201, 202, 300, 301, 399,
                                     126, 130, 55,  88,  250, 1,   2,   110, 137, 300, 62,  160};
-    const std::map<int, QImage> produced = producedFrames(order);
-    ASSERT_EQ(produced.size(), std::set<int>(order.begin(), order.end()).size());
+    // Played on across template changes, with the next template loaded
+    // ahead on another thread.
+    std::vector<int> played;
+    for (int start : {97, 197, 297})
+        for (int f = start; f < start + 7; ++f) played.push_back(f);
+    std::vector<int> wanted = order;
+    wanted.insert(wanted.end(), played.begin(), played.end());
+    const std::map<int, QImage> produced = producedFrames(wanted);
+    ASSERT_EQ(produced.size(), std::set<int>(wanted.begin(), wanted.end()).size());
     auto full = source(QSize(1920, 1080));
     EXPECT_EQ(full->frameCount(), 400);
     EXPECT_EQ(full->firstFrameOf(1), 101);
@@ -189,6 +196,14 @@ TEST_F(AlbumFrameSourceTest, AnyFrameInAnyOrderIsTheFrameTheProductionMakes) {
         ASSERT_NE(picture, nullptr) << frame << full->error().toStdString();
         const Difference d = difference(*picture, produced.at(frame));
         EXPECT_EQ(d.largest, 0) << "frame " << frame << " mean " << d.mean;
+    }
+
+    auto ahead = source(QSize(1920, 1080));
+    ahead->preloadNext = true;
+    for (int frame : played) {
+        const QImage* picture = ahead->render(frame);
+        ASSERT_NE(picture, nullptr) << frame << ahead->error().toStdString();
+        EXPECT_EQ(difference(*picture, produced.at(frame)).largest, 0) << "played on to frame " << frame;
     }
 
     // At a preview's size the same pictures, drawn smaller.
