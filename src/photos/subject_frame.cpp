@@ -121,8 +121,10 @@ int placeOnInterest(const std::vector<double>& interest, int window) {
     for (int s = 0; s <= last; ++s) {
         double held = 0;
         for (int t = 0; t < window; ++t) held += std::max(0.0, interest[size_t(s + t)]) * weight[size_t(t)];
-        // A photographer centres the subject more often than not.
-        const double pull = 1 - 0.15 * std::abs(s - last / 2.0) / (last / 2.0 > 0 ? last / 2.0 : 1);
+        // A photographer centres the subject more often than not, and a
+        // strip of a landscape is better across its middle (the horizon)
+        // than on the busy ground at its edge.
+        const double pull = 1 - 0.35 * std::abs(s - last / 2.0) / (last / 2.0 > 0 ? last / 2.0 : 1);
         const double score = held / total * pull;
         if (score > bestScore + 1e-12) {
             bestScore = score;

@@ -29,8 +29,8 @@ QPoint placeOnFaces(QSize picture, QSize window, const std::vector<QRect>& faces
 
 // The start of a window of `window` samples on a line of `interest` samples
 // (how much detail each line of the picture holds) that holds the most of
-// it, its middle counting more than its edges, with a slight pull towards
-// the middle of the line. With no detail anywhere, the middle.
+// it, its middle counting more than its edges, with a pull towards the
+// middle of the line. With no detail anywhere, the middle.
 int placeOnInterest(const std::vector<double>& interest, int window);
 
 }  // namespace kvm::photos
