@@ -254,6 +254,7 @@ TEST_F(HostileAlbum, DamagedTilesAreDrawnAgainFromThePhotos) {
     QSqlDatabase::removeDatabase(QStringLiteral("tiles"));
     const LimitedRun r = runLimited({"--program-folder", pf.path(), "--open-album", file, "--keep-working-folders"}, runtime);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(test::hasEnglishProse(r.err)) << r.err.toStdString();
     for (int n = 1; n <= 3; ++n) {
         QImageReader tile(pf.path(QStringLiteral("smxcwjj/tp_wj/tp_slt_1/tp_slt_1_%1.png").arg(n)));
         const QImage picture = tile.read();
