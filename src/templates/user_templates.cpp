@@ -31,8 +31,11 @@ const QString kCategory = QStringLiteral("用户模板");
 // Layer kinds the renderer draws: precomposition, solid, image, null, shape.
 bool playableLayerType(int ty) { return ty >= 0 && ty <= 4; }
 
+// Precompositions hold layers and data footage is marked "t": 3; the rest
+// that name a file are pictures.
 bool isImageAsset(const QJsonObject& a) {
-    return a.contains(QStringLiteral("p")) && !a.contains(QStringLiteral("layers"));
+    return a.contains(QStringLiteral("p")) && !a.contains(QStringLiteral("layers")) &&
+           a.value(QStringLiteral("t")).toInt(0) != 3;
 }
 
 // Expressions sit in animated properties as a text under "x"; the renderer
