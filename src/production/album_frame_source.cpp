@@ -156,6 +156,11 @@ bool AlbumFrameSource::loadInstance(TemplatePlayer& player, int instance, const 
     return true;
 }
 
+bool AlbumFrameSource::mayShowStartAt(int instance, int templateFrame) const {
+    LottieMovie movie;
+    return !movie.load(movieOf(instance), nullptr) || movie.mayShowImageAt(QStringLiteral("picture_0"), templateFrame);
+}
+
 bool AlbumFrameSource::startDependsOnPrevious(int instance) {
     // Whether instance's hand-over picture shows any of its own starting
     // picture (which is the previous instance's hand-over).
@@ -224,7 +229,8 @@ bool AlbumFrameSource::handOverPicture(int instance, QByteArray* jpeg) {
         *jpeg = *known;
         return true;
     }
-    if (loaded_ == instance) return pictureOfLoaded(*player_, instance, jpeg);
+    if (loaded_ == instance && (loadedExact_ || !startDependsOnPrevious(instance)))
+        return pictureOfLoaded(*player_, instance, jpeg);
     // Walk back to an instance whose hand-over does not show its starting
     // picture, whose starting picture is known, or to the first; then
     // forward again, each hand-over being the picture the next opens on.
@@ -288,14 +294,26 @@ const QImage* AlbumFrameSource::render(int frame) {
     }
     const int rendered = frame - 1;
     const AlbumTimeline::Place place = timeline_.locate(rendered);
-    if (place.instance != loaded_) {
+    const QString startId = QStringLiteral("picture_0");
+    if (place.instance != loaded_ || (!loadedExact_ && player_->mayShowImageAt(startId, place.templateFrame))) {
         if (takePreloaded(place.instance)) {
             loaded_ = place.instance;
+            loadedExact_ = true;
         } else {
-            QByteArray start;
+            // A jump into a template past the frames that show its starting
+            // picture needs not the template before it: one load, not two.
+            // The player remembers that its starting picture stands in, so
+            // neither a frame that shows it nor its hand-over is drawn from it.
+            QByteArray start = opening_;
+            bool exact = place.instance == 0 || timeline_.instanceCount() == 0;
+            if (!exact && mayShowStartAt(place.instance, place.templateFrame)) {
+                if (!startPictureOf(place.instance, &start)) return nullptr;
+                exact = true;
+            }
             loaded_ = -2;
-            if (!startPictureOf(place.instance, &start) || !loadInstance(*player_, place.instance, start)) return nullptr;
+            if (!loadInstance(*player_, place.instance, start)) return nullptr;
             loaded_ = place.instance;
+            loadedExact_ = exact;
         }
     }
     player_->setFrameNum(place.templateFrame);

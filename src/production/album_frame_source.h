@@ -79,6 +79,7 @@ private:
     bool handOverPicture(int instance, QByteArray* jpeg);
     bool pictureOfLoaded(TemplatePlayer& player, int instance, QByteArray* jpeg);
     bool startDependsOnPrevious(int instance);
+    bool mayShowStartAt(int instance, int templateFrame) const;
     void resetOverlays();
     void moveOverlaysTo(int frame);
     void compose(const QImage& movie, bool withOverlays, QImage* out);
@@ -104,6 +105,7 @@ private:
     int lastFrame_ = -1;
     std::future<bool> nextLoad_;
     int loaded_ = -2;  // instance in player_ (-1: the ending, -2: none)
+    bool loadedExact_ = false;  // player_ holds its true starting picture
     std::vector<std::unique_ptr<FrameOverlay>> overlays_;
     int overlayFrame_ = -1;  // album frames the overlays have stepped over
     std::map<int, bool> dependsOnPrevious_;

@@ -150,6 +150,9 @@ bool LottieMovie::mayShowImageAt(const QString& id, int frame) const {
         if (layer.value(QStringLiteral("hd")).toBool(false)) continue;
         if (t < layer.value(QStringLiteral("ip")).toDouble(0) || t >= layer.value(QStringLiteral("op")).toDouble(1e9))
             continue;
+        // Keyframe times count from the layer's own start, at its own speed.
+        if (layer.value(QStringLiteral("st")).toDouble(0) != 0 || layer.value(QStringLiteral("sr")).toDouble(1) != 1)
+            return true;
         const double opacity = opacityAt(layer.value(QStringLiteral("ks")).toObject().value(QStringLiteral("o")).toObject(), t);
         if (opacity < 0 || opacity > 0) return true;
     }

@@ -34,6 +34,9 @@ public:
     // Empty: as the movie names it.
     void setStartingPicture(const QString& absolutePath) { startingPicture_ = absolutePath; }
     const QString& startingPicture() const { return startingPicture_; }
+    // Whether the loaded movie may show picture `id` at `frame` (true when
+    // nothing is loaded).
+    bool mayShowImageAt(const QString& id, int frame) const { return !valid_ || movie_.mayShowImageAt(id, frame); }
     // The same load done at once, pictures included, without the command
     // and without the event loop: for a thread that prepares the next
     // movie while the host plays the current one (nothing else may touch
