@@ -127,6 +127,25 @@ bool kindsFit(const PhotoKinds& kinds, const PhotoKinds& photos) {
     return kinds.total() == photos.total() && kinds.landscape <= photos.landscape && kinds.portrait <= photos.portrait;
 }
 
+std::vector<int> slotsFor(const Table& photos, const std::vector<int>& rows, const QStringList& orientations) {
+    std::vector<bool> taken(size_t(orientations.size()), false);
+    auto takeSlot = [&](const QString& kind) {
+        for (int k = 0; k < orientations.size(); ++k)
+            if (!taken[size_t(k)] && orientations[k] == kind) {
+                taken[size_t(k)] = true;
+                return k;
+            }
+        return -1;
+    };
+    std::vector<int> out;
+    for (int r : rows) {
+        int k = takeSlot(isLandscape(photos, r) ? QStringLiteral("heng") : QStringLiteral("shu"));
+        if (k < 0) k = takeSlot(QStringLiteral("shuheng"));
+        out.push_back(k);
+    }
+    return out;
+}
+
 std::vector<TemplateOffer> templateOffers(const Board& main, int photoRow, bool all) {
     std::vector<TemplateOffer> offers;
     const Table* templates = main.findTable(library::kTemplateTable);
@@ -199,26 +218,14 @@ bool changeTemplate(Board& main, const WorkPaths& paths, int photoRow, int templ
     if (!package::expandFile(package, paths.path(kInstances + QStringLiteral("tp_wjj_%1/w_j_%1").arg(n), 1), 23, &why))
         return fail(QStringLiteral("模板文件已损坏：%1").arg(QFileInfo(package).fileName()));
 
-    // Slots in their order, handed out to the photos in album order: a
-    // photo takes the next slot of its own orientation, then one for either.
     const QStringList orientations = slotItems(templates.cell(templateRow, library::kColOrientations));
     const QStringList widths = slotItems(templates.cell(templateRow, library::kColWidths));
     const QStringList heights = slotItems(templates.cell(templateRow, library::kColHeights));
-    std::vector<bool> taken(size_t(orientations.size()), false);
-    auto takeSlot = [&](const QString& kind) {
-        for (int k = 0; k < orientations.size(); ++k)
-            if (!taken[size_t(k)] && orientations[k] == kind) {
-                taken[size_t(k)] = true;
-                return k;
-            }
-        return -1;
-    };
+    const std::vector<int> taken = slotsFor(photos, rows, orientations);
     std::map<int, int> slotOf;
-    for (int r : rows) {
-        int k = takeSlot(isLandscape(photos, r) ? QStringLiteral("heng") : QStringLiteral("shu"));
-        if (k < 0) k = takeSlot(QStringLiteral("shuheng"));
-        if (k < 0) return fail(QStringLiteral("模板“%1”的相框与相片的方向不符。").arg(name));
-        slotOf[r] = k;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (taken[i] < 0) return fail(QStringLiteral("模板“%1”的相框与相片的方向不符。").arg(name));
+        slotOf[rows[i]] = taken[i];
     }
     const int count = int(rows.size());
     for (int r : rows) {

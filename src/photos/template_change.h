@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "photos/crop_geometry.h"
@@ -48,6 +49,11 @@ PhotoKinds templateSlots(const Table& templates, int row);
 std::vector<int> instanceRows(const Table& photos, int photoRow);
 PhotoKinds instancePhotos(const Table& photos, int photoRow);
 bool kindsFit(const PhotoKinds& kinds, const PhotoKinds& photos);
+
+// The slot (0-based) each photo row of `rows` takes in a template whose
+// slots have `orientations`, in the same order; -1 where none is left. A
+// photo takes the next slot of its own orientation, then one for either.
+std::vector<int> slotsFor(const Table& photos, const std::vector<int>& rows, const QStringList& orientations);
 
 // The templates of the library for the instance of `photoRow`: only those
 // that fit, or all of them (each with a note of what does not fit).

@@ -20,11 +20,13 @@
 #include "photos/photo_fixtures.h"
 #include "photos/photo_import.h"
 #include "photos/template_change.h"
+#include "photos/template_chooser.h"
 #include "production/album_frame_source.h"
 #include "templates/draw_source.h"
 #include "templates/layered_package.h"
 #include "templates/lottie_json.h"
 #include "templates/lottie_movie.h"
+#include "templates/slot_list.h"
 #include "templates/template_library.h"
 #include "test_support.h"
 
@@ -230,6 +232,32 @@ TEST_F(TemplateChange, ADrawnTemplateIsAnotherFittingOneAndRepeatsWithItsSeed) {
     const std::vector<QString> first = drawSequence(11);
     EXPECT_EQ(drawSequence(11), first);
     EXPECT_EQ(std::set<QString>(first.begin(), first.end()).size(), 3u);  // each of the three comes up
+}
+
+TEST_F(TemplateChange, TheChooserPlaysTheFittingTemplatesWithTheInstancesPhotos) {
+    // The framed template's picture is the photo cut to its slot's proportions.
+    const int fr = findTemplate(templateTable(), "fr");
+    const std::vector<QImage> pictures = thumbnailPictures(main, 0, fr);
+    ASSERT_EQ(pictures.size(), 1u);
+    const QSize slot(slotItems(templateTable().cell(fr, library::kColWidths)).value(0).toInt(),
+                     slotItems(templateTable().cell(fr, library::kColHeights)).value(0).toInt());
+    EXPECT_NEAR(double(pictures[0].width()) / pictures[0].height(), double(slot.width()) / slot.height(), 0.02);
+    EXPECT_GT(pictures[0].pixelColor(pictures[0].width() / 2, pictures[0].height() / 2).red(), 200);
+
+    RandomDraws draws(5);
+    TemplateChooser chooser(main, paths, draws);
+    std::vector<QString> messages;
+    chooser.message = [&](const QString& m) { messages.push_back(m); };
+    int changedRow = -1;
+    chooser.changed = [&](int row) { changedRow = row; };
+    EXPECT_FALSE(chooser.showFor(7));
+    ASSERT_TRUE(chooser.showFor(1));
+    EXPECT_EQ(chooser.itemCount(), 3);
+    ASSERT_TRUE(chooser.chooseAtRandom()) << (messages.empty() ? "" : messages.back().toStdString());
+    EXPECT_EQ(changedRow, 1);
+    EXPECT_NE(QFileInfo(photoTable().cell(1, kMoviePackage)).fileName(), QStringLiteral("wa.rar"));
+    ASSERT_TRUE(chooser.choose(findTemplate(templateTable(), "wa")));
+    EXPECT_EQ(QFileInfo(photoTable().cell(1, kMoviePackage)).fileName(), QStringLiteral("wa.rar"));
 }
 
 }  // namespace kvm
