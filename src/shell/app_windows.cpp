@@ -58,6 +58,7 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
         {w->albumLength.get(), w->otherSettings.get(), w->outputSize.get(), w->production.get(), w->lyricType.get()});
     attachMediaDeletion(*w);
     attachPhotoCrop(*w);
+    attachTemplateChooser(*w);
     attachPhotoPreview(*w);
     attachAudioPreviews(*w);
     attachKaraoke(*w);

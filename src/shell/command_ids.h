@@ -8,6 +8,7 @@ namespace kvm::command {
 inline constexpr const char* kDeletePhoto = "photos.delete";        // "删除" / "删除相片"
 inline constexpr const char* kDeleteAllPhotos = "photos.deleteAll";  // "全删" / "全部删除"
 inline constexpr const char* kCropPhoto = "photos.crop";            // "相片剪裁"
+inline constexpr const char* kChangeTemplate = "photos.changeTemplate";  // "更换模板…"
 inline constexpr const char* kPreviewPhoto = "photos.preview";      // "预览效果", double-click
 inline constexpr const char* kDeleteMusic = "music.delete";         // "删除" / "删除音乐"
 inline constexpr const char* kDeleteAllMusic = "music.deleteAll";   // "全删" / "全部删除"

@@ -8,6 +8,7 @@ struct AppWindows;
 // before the main window) and registers its commands on the main window.
 void attachMediaDeletion(AppWindows& windows);  // deleting photos, songs and lyrics; refilling slots
 void attachPhotoCrop(AppWindows& windows);      // "相片剪裁"
+void attachTemplateChooser(AppWindows& windows);  // "更换模板…"
 void attachPhotoPreview(AppWindows& windows);   // the single-photo template preview
 void attachAudioPreviews(AppWindows& windows);  // "音乐预览" and "歌词预览"
 void attachKaraoke(AppWindows& windows);        // "卡拉OK设置"

@@ -168,6 +168,7 @@ void MainWindow::buildAreaMenu(int area) {
         addCommand("全部删除", ids.removeAll);
         menu->addSeparator();
         addCommand("相片剪裁", command::kCropPhoto);
+        addCommand("更换模板…", command::kChangeTemplate);
         menu->addSeparator();
         views();
         menu->addSeparator();

@@ -119,7 +119,7 @@ TEST_F(MediaAreasTest, ImportedPhotosShowAsTilesAndTheViewsSwitch) {
 
     // The context menus list their commands in order.
     const QStringList expected[3] = {
-        {"删除相片", "全部删除", "", "相片剪裁", "", "图标格式", "列表格式", "", "预览效果", "从这张相片开始预览",
+        {"删除相片", "全部删除", "", "相片剪裁", "更换模板…", "", "图标格式", "列表格式", "", "预览效果", "从这张相片开始预览",
          "相册预览\tCtrl+P"},
         {"删除音乐", "全部删除", "", "手动绑定", "自动绑定", "", "手动解绑", "全部解绑", "", "图标格式", "列表格式", "",
          "音乐预览"},
