@@ -19,10 +19,14 @@ QString kscTime(long long ms) {
 
 // Units [from, to) of a line as a line of their own, with their entries
 // (the last part also takes the entries beyond the units).
-KscLine partOf(const KscLine& line, int from, int to, bool last, ChineseScript script) {
-    KscLine part = line;
-    long long before = 0;
-    for (int e = 0; e < from && e < int(line.milliseconds.size()); ++e) before += line.milliseconds[size_t(e)];
+// `before` is the milliseconds of the entries before `from`. Only the
+// line's own fields are copied: a line of many units is cut into many parts,
+// and copying its unit lists into each would grow with the square of it.
+KscLine partOf(const KscLine& line, int from, int to, bool last, long long before, const QString& processed) {
+    KscLine part;
+    part.fileLine = line.fileLine;
+    part.end = line.end;
+    part.displayLine = line.displayLine;
     part.startMs = line.startMs + before;
     part.start = kscTime(part.startMs);
     part.units = line.units.mid(from, to - from);
@@ -42,7 +46,7 @@ KscLine partOf(const KscLine& line, int from, int to, bool last, ChineseScript s
     part.appearKey = kscAppearKey(part.start);
     part.hideKey = kscHideKey(part.end);
     part.scrollKey = kscScrollKey(part.start);
-    part.processedText = convertChineseScript(part.units.join(QString()), script);
+    part.processedText = processed;
     return part;
 }
 
@@ -60,18 +64,38 @@ FittedKaraokeLines fitKaraokeLines(const std::vector<KscLine>& lines, const QFon
         }
         // Cut between units, each part as many units as fit (one at least).
         const QFontMetrics metrics(fitted.font);
+        // The characters keep their count in either script, so unit k's
+        // shown text lies in the processed text where its characters lie.
+        const bool sameLength = line.processedText.size() == line.units.join(QString()).size();
+        std::vector<int> unitAt;
+        unitAt.reserve(size_t(line.units.size()) + 1);
+        int at = 0;
+        for (const QString& unit : line.units) {
+            unitAt.push_back(at);
+            at += int(unit.size());
+        }
+        auto shown = [&](int k) {
+            return sameLength ? line.processedText.mid(unitAt[size_t(k)], line.units[k].size())
+                              : convertChineseScript(line.units[k], script);
+        };
         int from = 0;
+        long long before = 0;  // milliseconds of the entries before `from`
         while (from < line.units.size()) {
             int to = from;
             int width = 0;
             while (to < line.units.size()) {
-                const int w = metrics.horizontalAdvance(convertChineseScript(line.units[to], script));
+                const int w = metrics.horizontalAdvance(shown(to));
                 if (to > from && width + w > room) break;
                 width += w;
                 ++to;
             }
-            out.lines.push_back(partOf(line, from, to, to == line.units.size(), script));
+            const QString processed =
+                sameLength ? line.processedText.mid(unitAt[size_t(from)],
+                                                    (to < line.units.size() ? unitAt[size_t(to)] : at) - unitAt[size_t(from)])
+                           : convertChineseScript(line.units.mid(from, to - from).join(QString()), script);
+            out.lines.push_back(partOf(line, from, to, to == line.units.size(), before, processed));
             out.fonts.push_back(fitted.font);
+            for (int e = from; e < to && e < int(line.milliseconds.size()); ++e) before += line.milliseconds[size_t(e)];
             from = to;
         }
     }
