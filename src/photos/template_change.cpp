@@ -152,7 +152,7 @@ std::vector<TemplateOffer> templateOffers(const Board& main, int photoRow, bool 
     const Table* photos = main.findTable(kPhotoTable);
     if (!templates || !photos || photoRow < 0 || photoRow >= photos->count()) return offers;
     const PhotoKinds held = instancePhotos(*photos, photoRow);
-    const QString own = photos->cell(photoRow, kTemplateNumber);
+    const QString own = photos->cell(photoRow, kMoviePackage);
     for (int r = 0; r < templates->count(); ++r) {
         TemplateOffer o;
         o.row = r;
@@ -161,7 +161,8 @@ std::vector<TemplateOffer> templateOffers(const Board& main, int photoRow, bool 
         o.kinds = templateSlots(*templates, r);
         o.frames = templates->cell(r, library::kTemplateTableFrameColumn).toInt();
         o.fits = kindsFit(o.kinds, held);
-        o.current = templates->cell(r, library::kColNumber) == own;
+        // By the movie: the numbers of user templates move when one is added or removed.
+        o.current = templates->cell(r, library::kColMoviePath) == own;
         if (!o.fits)
             o.note = QStringLiteral("这个模板需要 %1，而这组相片是 %2").arg(kindsText(o.kinds), kindsText(held));
         if (o.fits || all) offers.push_back(o);

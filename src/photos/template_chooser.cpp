@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include "templates/slot_list.h"
 #include "templates/template_library.h"
 #include "templates/template_player.h"
+#include "templates/user_template_folder.h"
+#include "templates/user_templates.h"
 
 namespace kvm::photos {
 
@@ -99,6 +102,10 @@ TemplateChooser::TemplateChooser(Board& main, const WorkPaths& paths, DrawSource
     all_ = new QCheckBox(QStringLiteral("显示全部模板"), this);
     buttons->addWidget(all_);
     buttons->addStretch();
+    auto* add = new QPushButton(QStringLiteral("添加模板…"), this);
+    auto* remove = new QPushButton(QStringLiteral("删除模板"), this);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
     auto* random = new QPushButton(QStringLiteral("随机换一个"), this);
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -127,6 +134,19 @@ TemplateChooser::TemplateChooser(Board& main, const WorkPaths& paths, DrawSource
         if (chooseAtRandom()) accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(add, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("添加模板"), QString(),
+                                                          QStringLiteral("Lottie 动画 (*.json *.lottie)"));
+        if (!file.isEmpty()) addTemplate(file);
+    });
+    connect(remove, &QPushButton::clicked, this, [this] {
+        QListWidgetItem* item = list_->currentItem();
+        if (!item) {
+            if (message) message(QStringLiteral("请先选中一个模板。"));
+            return;
+        }
+        removeTemplate(item->data(Qt::UserRole).toInt());
+    });
     connect(this, &QDialog::finished, this, [this] { clearThumbnails(); });
 }
 
@@ -227,6 +247,38 @@ bool TemplateChooser::choose(int templateRow) {
         return false;
     }
     if (changed) changed(row_);
+    return true;
+}
+
+void TemplateChooser::reloadLibrary() {
+    const library::Report report = library::load(main_, paths_);
+    if (!report.problems.isEmpty() && message) message(library::reportMessage(report));
+    fill();
+}
+
+bool TemplateChooser::addTemplate(const QString& file) {
+    QString error;
+    if (library::addUserTemplate(file, &error).isEmpty()) {
+        if (message) message(error);
+        return false;
+    }
+    reloadLibrary();
+    return true;
+}
+
+bool TemplateChooser::removeTemplate(int templateRow) {
+    const Table& templates = main_.table(library::kTemplateTable);
+    QString error;
+    const QString movie = templates.cell(templateRow, library::kColMoviePath);
+    if (!library::isUserTemplate(movie)) {
+        if (message) message(QStringLiteral("“%1”是本软件自带的模板，不能删除。").arg(templates.cell(templateRow, library::kColType)));
+        return false;
+    }
+    if (!library::removeUserTemplate(templateName(templates, templateRow), &error)) {
+        if (message) message(error);
+        return false;
+    }
+    reloadLibrary();
     return true;
 }
 

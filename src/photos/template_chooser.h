@@ -47,6 +47,10 @@ public:
     // Gives the instance the template of template-table row `templateRow`.
     bool choose(int templateRow);
     bool chooseAtRandom();
+    // "添加模板…" with the file chosen, and "删除模板" of a user template:
+    // the library is loaded again and the chooser filled anew.
+    bool addTemplate(const QString& file);
+    bool removeTemplate(int templateRow);
     int itemCount() const;
 
 private:
@@ -54,6 +58,7 @@ private:
     void fill();
     void step();
     void clearThumbnails();
+    void reloadLibrary();
 
     Board& main_;
     const WorkPaths& paths_;

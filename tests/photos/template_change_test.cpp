@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -258,6 +261,42 @@ TEST_F(TemplateChange, TheChooserPlaysTheFittingTemplatesWithTheInstancesPhotos)
     EXPECT_NE(QFileInfo(photoTable().cell(1, kMoviePackage)).fileName(), QStringLiteral("wa.rar"));
     ASSERT_TRUE(chooser.choose(findTemplate(templateTable(), "wa")));
     EXPECT_EQ(QFileInfo(photoTable().cell(1, kMoviePackage)).fileName(), QStringLiteral("wa.rar"));
+}
+
+TEST_F(TemplateChange, TheChooserAddsAndRemovesUserTemplates) {
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", pf.path("data").toUtf8());
+    auto fixed = [](QJsonValue v) { return QJsonObject{{"a", 0}, {"k", v}}; };
+    const QJsonObject lottie{
+        {"v", "5.7.4"}, {"fr", 25}, {"ip", 0}, {"op", 60}, {"w", 1920}, {"h", 1080},
+        {"assets", QJsonArray{QJsonObject{{"id", "photo"}, {"w", 960}, {"h", 540}, {"u", ""}, {"p", "photo.png"}}}},
+        {"layers", QJsonArray{QJsonObject{{"ty", 2}, {"ind", 1}, {"refId", "photo"}, {"ip", 0}, {"op", 60}, {"st", 0},
+                                          {"ks", QJsonObject{{"o", fixed(100)}, {"p", fixed(QJsonArray{960, 540, 0})},
+                                                             {"a", fixed(QJsonArray{480, 270, 0})},
+                                                             {"s", fixed(QJsonArray{100, 100, 100})}}}}}}};
+    pf.write("in/mine.json", QJsonDocument(lottie).toJson());
+    RandomDraws draws(5);
+    TemplateChooser chooser(main, paths, draws);
+    std::vector<QString> messages;
+    chooser.message = [&](const QString& m) { messages.push_back(m); };
+    ASSERT_TRUE(chooser.showFor(0));
+    EXPECT_EQ(chooser.itemCount(), 3);
+    ASSERT_TRUE(chooser.addTemplate(pf.path("in/mine.json"))) << (messages.empty() ? "" : messages.back().toStdString());
+    EXPECT_EQ(chooser.itemCount(), 4);
+    const int mine = findTemplate(templateTable(), "mine");
+    ASSERT_GE(mine, 0);
+    ASSERT_TRUE(chooser.choose(mine));
+    EXPECT_EQ(photoTable().cell(0, kSlotWidth), QStringLiteral("960"));
+    EXPECT_FALSE(chooser.removeTemplate(findTemplate(templateTable(), "wa")));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().contains(QStringLiteral("不能删除")));
+    EXPECT_TRUE(chooser.removeTemplate(mine));
+    EXPECT_EQ(chooser.itemCount(), 3);
+    EXPECT_LT(findTemplate(templateTable(), "mine"), 0);
+    EXPECT_FALSE(chooser.addTemplate(pf.path("in/none.json")));
+    EXPECT_TRUE(messages.back().contains(QStringLiteral("none.json"))) << messages.back().toStdString();
+    if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
+    else qputenv("XDG_DATA_HOME", oldData);
 }
 
 }  // namespace kvm
