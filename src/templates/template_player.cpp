@@ -31,7 +31,7 @@ void TemplatePlayer::unload() {
     image_.fill(Qt::transparent);
 }
 
-bool TemplatePlayer::setMovie(const QString& path) {
+bool TemplatePlayer::prepareMovie(const QString& path) {
     unload();
     error_.clear();
     auto fail = [&](const QString& why) {
@@ -45,6 +45,11 @@ bool TemplatePlayer::setMovie(const QString& path) {
     if (!startingPicture_.isEmpty())
         movie_.replaceImageFile(QStringLiteral("picture_0"), QDir(movie_.folder()).relativeFilePath(startingPicture_));
     if (!fitPictures()) return fail(error_);
+    return true;
+}
+
+bool TemplatePlayer::setMovie(const QString& path) {
+    if (!prepareMovie(path)) return false;
     valid_ = true;
 
     // Pictures are decoded when the animation is built; the command tells
@@ -60,23 +65,14 @@ bool TemplatePlayer::setMovie(const QString& path) {
 }
 
 bool TemplatePlayer::loadNow(const QString& path, double alphaPercent) {
-    unload();
-    error_.clear();
-    auto fail = [&](const QString& why) {
-        error_ = why;
-        movie_ = LottieMovie();
-        valid_ = false;
-        return false;
-    };
-    if (!movie_.load(path, &error_)) return fail(error_);
-    if (movie_.variable(movie::kMarkerVariable) != movie::kMarkerValue)
-        return fail(QStringLiteral("%1 is not a template movie of this program").arg(QFileInfo(path).fileName()));
-    if (!startingPicture_.isEmpty())
-        movie_.replaceImageFile(QStringLiteral("picture_0"), QDir(movie_.folder()).relativeFilePath(startingPicture_));
-    if (!fitPictures()) return fail(error_);
+    if (!prepareMovie(path)) return false;
     movie_.setAlphaLayerOpacity(std::clamp(alphaPercent, 0.0, 100.0));
     valid_ = true;
-    if (!build()) return fail(error_);
+    if (!build()) {
+        valid_ = false;
+        movie_ = LottieMovie();
+        return false;
+    }
     picturesReady_ = true;
     return true;
 }

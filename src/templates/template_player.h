@@ -67,6 +67,8 @@ signals:
     void OnFSCommand(const QString& command, const QString& args);
 
 private:
+    // Reads and checks the movie and fits its pictures; not yet built.
+    bool prepareMovie(const QString& path);
     bool build();
     bool fitPictures();
     void unload();

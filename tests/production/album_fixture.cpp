@@ -31,14 +31,24 @@ void writeSmallAlbumContent(const ProgramFolder& pf) {
 }
 
 void makeOnePhotoAlbum(const ProgramFolder& pf, Board& main, Board& window, const WorkPaths& paths) {
+    makeColouredAlbum(pf, main, window, paths, {Qt::blue}, 1);
+}
+
+void makeColouredAlbum(const ProgramFolder& pf, Board& main, Board& window, const WorkPaths& paths,
+                       const std::vector<QColor>& colours, unsigned seed) {
     defineMainBoard(main);
     defineAddPhotosBoard(window);
     writeSmallAlbumContent(pf);
     library::load(main, paths);
-    const QString photo = pf.path(QStringLiteral("in/0.jpg"));
-    writeFile(photo, makeJpeg({1600, 900}, JpegKind::Baseline, 1, Qt::blue, Qt::blue));
-    RandomDraws draws(1);
-    photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run({photo});
+    QStringList files;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        files << pf.path(QStringLiteral("in/%1.jpg").arg(i));
+        // One photo of one colour keeps the original blue-on-blue picture.
+        const QColor second = colours.size() == 1 ? colours[i] : QColor(Qt::white);
+        writeFile(files.last(), makeJpeg({1600, 900}, JpegKind::Baseline, 1, colours[i], second));
+    }
+    RandomDraws draws(seed);
+    photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run(files);
 }
 
 }  // namespace kvm::test

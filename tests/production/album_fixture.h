@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <vector>
+
 namespace kvm {
 class Board;
 class WorkPaths;
@@ -17,5 +20,10 @@ void writeSmallAlbumContent(const ProgramFolder& pf);
 // library loaded and one blue 1600 x 900 photo imported: the album most
 // production tests start from. `paths` must work on `main`.
 void makeOnePhotoAlbum(const ProgramFolder& pf, Board& main, Board& window, const WorkPaths& paths);
+
+// The same content with one 1600 x 900 photo per colour (the colour and
+// white), imported with template draws from `seed`.
+void makeColouredAlbum(const ProgramFolder& pf, Board& main, Board& window, const WorkPaths& paths,
+                       const std::vector<QColor>& colours, unsigned seed);
 
 }  // namespace kvm::test

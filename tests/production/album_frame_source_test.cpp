@@ -95,18 +95,7 @@ protected:
 
     void SetUp() override {
         mapChineseFontFaces();
-        defineMainBoard(main);
-        defineAddPhotosBoard(window);
-        test::writeSmallAlbumContent(pf);
-        library::load(main, paths);
-        QStringList files;
-        const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
-        for (int i = 0; i < 3; ++i) {
-            files << pf.path(QStringLiteral("in/%1.jpg").arg(i));
-            test::writeFile(files.last(), test::makeJpeg({1600, 900}, test::JpegKind::Baseline, 1, colours[i], Qt::white));
-        }
-        RandomDraws draws(7);
-        photos::PhotoImport(main, window, paths, draws, photos::CropSettings{}).run(files);
+        test::makeColouredAlbum(pf, main, window, paths, {Qt::red, Qt::green, Qt::blue}, 7);
         ASSERT_EQ(main.table(photos::kPhotoTable).count(), 3);
 
         Table& music = main.table(QStringLiteral("ListView_daoru_yinyue"));
