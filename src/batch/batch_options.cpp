@@ -13,6 +13,7 @@ QString usage() {
         "用法：kalvimo-batch [--program-folder DIR] [--seed N] [--open-album FILE] --photos FILE... [--music FILE...]\n"
         "                     [--lrc FILE...] [--save-album FILE]\n"
         "                     [--ksc FILE...] [--lyric-type shiyong_lrc|shiyong_ksc|shiyong_lrcksc] [--print-tables] [--print-crops]\n"
+        "                     [--length photo|music] [--on-beat]\n"
         "                     [--keep-working-folders] [--verbose] [--write-frame-file]\n"
         "                     [--delete-photos I,J,... [--refill random|none]] [--crop ROW:X,Y,W,H]...\n"
         "                     [--text-effect TEXT@mm:ss@EFFECT[@...]]... [--picture-effect NAME@mm:ss]...\n"
@@ -25,7 +26,9 @@ QString usage() {
         "  --save-album FILE     把命令行做成的相册保存为相册文件\n"
         "  --photos FILE...      要导入的 JPEG 相片，按相册中的顺序\n"
         "  --music FILE...       相册的 MP3 歌曲，按顺序\n"
-        "  --print-tables        以制表符分隔的文本打印相册的各个表格\n"
+        "  --print-tables        以制表符分隔的文本打印相册的各个表格，及每个模板的开始帧和帧数\n"
+        "  --length photo|music  相册长度：以相片时间长度为准（photo）或以音乐时间长度为准（music）\n"
+        "  --on-beat             以音乐时间长度为准，照片随节拍切换\n"
         "  --print-crops         每张相片一行（制表符分隔）：行号、相片路径、相框大小 WxH、\n"
         "                        相框所取的相片区域 X,Y,W,H（按相片正向的像素）、auto（自动剪裁）或 manual（手动剪裁）\n"
         "  --kind KIND           制作相册：VCD、SVCD 或 DVD 的 MPEG，AVI，MP4（H.264 和 AAC），\n"
@@ -86,7 +89,7 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                                              "--quality", "--size", "--out", "--lyric-type", "--dump-lrc",
                                              "--lookup", "--dump-ksc", "--delete-photos", "--refill", "--crop",
                                              "--text-effect", "--picture-effect", "--open-album", "--save-album",
-                                             "--frame-at"};
+                                             "--frame-at", "--length"};
         bool takesValue = false;
         for (const char* v : valued) takesValue = takesValue || a == QLatin1String(v);
         if (takesValue) {
@@ -137,6 +140,12 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
                     *error = QStringLiteral("--size 需要“宽x高”，而不是“%1”").arg(value);
                     return false;
                 }
+            } else if (a == QLatin1String("--length")) {
+                if (!oneOf(value, {"photo", "music"})) {
+                    *error = QStringLiteral("未知的相册长度“%1”（可用 photo、music）").arg(value);
+                    return false;
+                }
+                options->length = value;
             } else if (a == QLatin1String("--lyric-type")) {
                 if (!oneOf(value, {"shiyong_lrc", "shiyong_ksc", "shiyong_lrcksc"})) {
                     *error = QStringLiteral("未知的歌词类型“%1”（可用 shiyong_lrc、shiyong_ksc、shiyong_lrcksc）").arg(value);
@@ -199,6 +208,9 @@ bool parseOptions(const QStringList& args, Options* options, QString* error) {
             list = nullptr;
         } else if (a == QLatin1String("--print-tables")) {
             options->printTables = true;
+            list = nullptr;
+        } else if (a == QLatin1String("--on-beat")) {
+            options->onBeat = true;
             list = nullptr;
         } else if (a == QLatin1String("--print-crops")) {
             options->printCrops = true;

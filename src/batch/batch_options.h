@@ -26,6 +26,9 @@ struct Options {
     bool traditional = false;
     bool printTables = false;
     bool printCrops = false;  // --print-crops: each photo's slot and the part of it the slot shows
+    // --length photo|music (empty: as the album has it) and --on-beat.
+    QString length;
+    bool onBeat = false;
     // Leave the working folders in place at the end, for a look inside.
     bool keepWorkingFolders = false;
     // FFmpeg's own messages to the terminal instead of the conversion log.

@@ -20,6 +20,7 @@
 #include "media/music_import.h"
 #include "album/karaoke_rows.h"
 #include "album/photo_columns.h"
+#include "batch/batch_album_length.h"
 #include "batch/batch_effects.h"
 #include "albumfile/album_capture.h"
 #include "albumfile/album_file.h"
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
     if (code == 0) code = kvm::batch::applyPhotoEdits(options, main, paths, draws, stderr, crop.bySubject);
     if (code == 0) code = kvm::batch::applyTemplateChanges(templateOptions, main, paths, draws, crop, stderr);
     if (code == 0) code = kvm::batch::applyEffects(options, main, paths, stderr);
+    if (code == 0) code = kvm::batch::applyAlbumLength(options, main, paths, stderr);
     if (code == 0 && !options.saveAlbum.isEmpty()) {
         QString error;
         const QString target = QDir(options.saveAlbum).absolutePath();
@@ -322,6 +324,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.printTables) kvm::batch::printAlbumTables(main, stdout);
+    if (options.printTables) kvm::batch::printAlbumPlan(main, paths, stdout);
     if (options.printCrops && kvm::batch::printCrops(main, crop, stdout, stderr) != 0 && code == 0) code = 1;
     if (code == 0 && !options.kind.isEmpty()) code = makeAlbum(options, main, paths);
     if (code == 0 && options.frameAtMs)

@@ -19,6 +19,8 @@
 #include "drawing/frame_size.h"
 #include "player/audio_player.h"
 #include "preview/time_bar.h"
+#include "production/album_plan.h"
+#include "production/frame_renderer.h"
 #include "production/production_table.h"
 
 namespace kvm::preview {
@@ -140,13 +142,12 @@ int AlbumPreviewWindow::firstFrameOfPhoto(int row) const {
     if (!photos || row < 0 || row >= photos->count()) return -1;
     const int folder = photos->cell(row, photos::kFolder).toInt();
     const std::vector<int> folders = playedTemplateFolders(main_);
-    const std::vector<int> frames = templateFrameCounts(main_);
+    // As the album plays: fitted to its songs or not (their lengths are kept
+    // once worked out, so this costs no decoding after the first time).
+    const AlbumTimeline timeline = planAlbum(main_, paths_, FrameRenderer::kExtraFrames).timeline;
     // The album opens on its opening picture; templates follow from frame 1.
-    int at = 1;
-    for (size_t i = 0; i < folders.size() && i < frames.size(); ++i) {
-        if (folders[i] == folder) return at;
-        at += std::max(1, frames[i]);
-    }
+    for (size_t i = 0; i < folders.size() && int(i) < timeline.instanceCount(); ++i)
+        if (folders[i] == folder) return 1 + timeline.instanceStart(int(i));
     return -1;
 }
 

@@ -187,7 +187,7 @@ bool AlbumFrameSource::startPictureOf(int instance, QByteArray* jpeg) {
 bool AlbumFrameSource::pictureOfLoaded(TemplatePlayer& player, int instance, QByteArray* jpeg) {
     // The production hands over the template's picture at its last album
     // frame, without the overlays, through a JPEG of the whole frame.
-    player.setFrameNum(AlbumTimeline::handOverFrame(timeline_.instanceFrames(instance)));
+    player.setFrameNum(timeline_.handOverFrameOf(instance));
     QImage composite(size_, QImage::Format_RGB32);
     composeFrame(player.frame(), {}, composite);
     const bool fullSize = composite.size() == QSize(kFrameWidth, kFrameHeight);

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kLongestTimes = 4;
 
-bool hasHold(const Instance& i) { return i.holdLength >= 2 && i.frames > 0; }
+bool canCut(const Instance& i) { return i.holdLength >= 2 && i.frames > 0; }
+bool canWait(const Instance& i) { return i.holdLength >= 1 && i.frames > 0; }
 
 int ceilDiv(long long a, long long b) { return b <= 0 ? 0 : int((a + b - 1) / b); }
 
@@ -65,10 +66,10 @@ std::vector<int> shareOut(const std::vector<Instance>& in, int target) {
 }  // namespace
 
 int shortestLength(const Instance& i) {
-    return std::max(1, hasHold(i) ? i.frames - (std::min(i.holdLength, i.frames) - 1) : i.frames);
+    return std::max(1, canCut(i) ? i.frames - (std::min(i.holdLength, i.frames) - 1) : i.frames);
 }
 
-int longestLength(const Instance& i) { return std::max(1, hasHold(i) ? kLongestTimes * i.frames : i.frames); }
+int longestLength(const Instance& i) { return std::max(1, canWait(i) ? kLongestTimes * i.frames : i.frames); }
 
 Plan fitToLength(const Request& request) {
     Plan plan;

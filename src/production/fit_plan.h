@@ -8,8 +8,9 @@ namespace kvm::fit {
 // own length, and the movie frames [holdFrom, holdFrom + holdLength) that
 // all show the same picture (its hold, between entrance and exit). Only the
 // hold is stretched or cut, so an instance lasts from
-// frames - (holdLength - 1) up to 4 x frames; without a hold (holdLength
-// below 2) it keeps its own length.
+// frames - (holdLength - 1) up to 4 x frames. A hold of one frame is a
+// place to wait at that cannot be cut; without one (holdLength 0) the
+// instance keeps its own length.
 struct Instance {
     int frames = 0;
     int holdFrom = 0;

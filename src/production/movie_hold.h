@@ -5,11 +5,14 @@
 
 namespace kvm {
 
-// The longest run of movie frames that all show the same picture, among
-// the frames a template shows before it hands over.
+// Where a template's picture stands still (or may be made to): the
+// longest run of movie frames that all show the same picture, among the
+// frames a template shows before it hands over and after its first.
 struct MovieHold {
     int from = 0;
-    int length = 0;  // 0 or 1: the movie never stands still
+    // Frames alike from `from` on; 1: no still run, but the picture may wait
+    // at `from`, where it only drifts slowly; 0: it may wait nowhere.
+    int length = 0;
 };
 
 // From the movie's own description: a pair of neighbouring frames looks

@@ -90,7 +90,9 @@ bool ProductionRun::run(const ConversionSettings& settings, const QString& outpu
     budget_ = renderer_->budget();
     templateFrames_.clear();
     const Table& templates = production_.table(kProductionTable);
-    for (int r = 0; r < templates.count(); ++r) templateFrames_.push_back(templates.cell(r, kProductionFrames).toInt());
+    for (int r = 0; r < templates.count(); ++r)
+        templateFrames_.push_back(renderer_->timeline().fitted() ? renderer_->timeline().instanceFrames(r)
+                                                                 : templates.cell(r, kProductionFrames).toInt());
     if (hooks_.prepareOverlays) hooks_.prepareOverlays(renderer_->overlays);
     if (!renderer_->loadNextTemplate()) {
         fail(renderer_->error(), renderer_->errorDetail());

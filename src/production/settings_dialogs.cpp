@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "photos/photo_import.h"
+#include "production/album_plan.h"
+#include "production/frame_renderer.h"
 #include "production/output_sizes.h"
 
 namespace kvm {
@@ -32,10 +34,10 @@ QRadioButton* radio(QGroupBox* g, const QString& text) {
 
 }  // namespace
 
-AlbumLengthDialog::AlbumLengthDialog(Board& main, QWidget* parent)
-    : SkinDialog(QStringLiteral("TForm2"), QStringLiteral("相册时长"), QSize(520, 220), parent), main_(main) {
+AlbumLengthDialog::AlbumLengthDialog(Board& main, QWidget* parent, const WorkPaths* paths)
+    : SkinDialog(QStringLiteral("TForm2"), QStringLiteral("相册时长"), QSize(520, 330), parent), main_(main), paths_(paths) {
     board().define(QStringLiteral("RadioButton1"), QStringLiteral("True"));
-    QGroupBox* g = group(this, QStringLiteral("相册长度"), QRect(24, 52, 472, 130));
+    QGroupBox* g = group(this, QStringLiteral("相册长度"), QRect(24, 52, 472, 250));
     photoLength_ = radio(g, QStringLiteral("以相片时间长度为准"));
     photoLength_->setObjectName(QStringLiteral("suiRadioButton1"));
     loopFrames_ = new QCheckBox(QStringLiteral("以画面循环播放补充帧频"), g);
@@ -44,20 +46,68 @@ AlbumLengthDialog::AlbumLengthDialog(Board& main, QWidget* parent)
     auto* note = new QLabel(QStringLiteral("相册的长度由相片模板决定，音乐在相册结束时截止。"), g);
     note->setWordWrap(true);
     g->layout()->addWidget(note);
+    musicLength_ = radio(g, QStringLiteral("以音乐时间长度为准"));
+    musicLength_->setObjectName(QStringLiteral("suiRadioButton2"));
+    onBeat_ = new QCheckBox(QStringLiteral("照片随节拍切换"), g);
+    onBeat_->setObjectName(QStringLiteral("suiCheckBox_jiepai"));
+    onBeat_->setEnabled(false);
+    g->layout()->addWidget(onBeat_);
+    fitNote_ = new QLabel(g);
+    fitNote_->setObjectName(QStringLiteral("Label_yinyue_tishi"));
+    fitNote_->setWordWrap(true);
+    fitNote_->setStyleSheet(QStringLiteral("color: #c04000"));
+    g->layout()->addWidget(fitNote_);
     photoLength_->setChecked(true);
-    connect(photoLength_, &QRadioButton::clicked, this, [this] {
-        main_.setText(QStringLiteral("Edit_tongbu_shezhi"), QStringLiteral("sui_zhaopian_tongbu"));
-        board().setText(QStringLiteral("RadioButton1"), QStringLiteral("True"));
-        loopFrames_->setChecked(false);
+    connect(photoLength_, &QRadioButton::clicked, this, &AlbumLengthDialog::choosePhotoLength);
+    connect(musicLength_, &QRadioButton::clicked, this, [this] { chooseMusicLength(onBeat_->isChecked()); });
+    connect(onBeat_, &QCheckBox::clicked, this, [this](bool on) {
+        if (musicLength_->isChecked()) chooseMusicLength(on);
     });
+    // An album file that is opened, or all music deleted, brings its own choice.
+    main_.onChange(QStringLiteral("Edit_tongbu_shezhi"), [this](const QString& choice) { showChoice(choice); });
 }
+
+AlbumLengthDialog::~AlbumLengthDialog() { main_.onChange(QStringLiteral("Edit_tongbu_shezhi"), {}); }
+
+void AlbumLengthDialog::choosePhotoLength() {
+    main_.setText(QStringLiteral("Edit_tongbu_shezhi"), QStringLiteral("sui_zhaopian_tongbu"));
+    loopFrames_->setChecked(false);
+}
+
+void AlbumLengthDialog::chooseMusicLength(bool onBeat) {
+    main_.setText(QStringLiteral("Edit_tongbu_shezhi"), onBeat ? kLengthByMusicOnBeat : kLengthByMusic);
+    checkFit();
+}
+
+void AlbumLengthDialog::showChoice(const QString& choice) {
+    const bool music = choice == kLengthByMusic || choice == kLengthByMusicOnBeat;
+    board().setText(QStringLiteral("RadioButton1"), music ? QStringLiteral("False") : QStringLiteral("True"));
+    (music ? musicLength_ : photoLength_)->setChecked(true);
+    onBeat_->setEnabled(music);
+    onBeat_->setChecked(choice == kLengthByMusicOnBeat);
+    if (!music) fitNote_->clear();
+}
+
+void AlbumLengthDialog::checkFit() {
+    fitNote_->clear();
+    if (!paths_ || !lengthFollowsMusic(main_)) return;
+    const AlbumPlan plan = planAlbum(main_, *paths_, FrameRenderer::kExtraFrames);
+    fitNote_->setText(plan.ok ? plan.notice : plan.error);
+}
+
+QString AlbumLengthDialog::fitNote() const { return fitNote_->text(); }
 
 void AlbumLengthDialog::open() {
     const Table* music = main_.findTable(QStringLiteral("ListView_daoru_yinyue"));
     if (!music || music->count() == 0) {
         photoLength_->setChecked(true);
+        main_.setText(QStringLiteral("Edit_tongbu_shezhi"), QStringLiteral("sui_zhaopian_tongbu"));
         board().setText(QStringLiteral("RadioButton1"), QStringLiteral("True"));
         loopFrames_->setChecked(false);
+        onBeat_->setChecked(false);
+    } else {
+        // The photos may have changed since the choice was made.
+        checkFit();
     }
     exec();
 }

@@ -13,20 +13,39 @@ class QCheckBox;
 
 namespace kvm {
 
-// "相册时长": how long the album lasts. The album follows its photos; the
-// music is cut to that length.
+class WorkPaths;
+
+// "相册时长": how long the album lasts. The album follows its photos (the
+// music is cut to that length) or its songs (each template stretched or
+// cut where its picture stands still, its photos changing on the beats if
+// asked); a choice the photos cannot fill is said at once.
 class AlbumLengthDialog : public SkinDialog {
     Q_OBJECT
 public:
-    AlbumLengthDialog(Board& main, QWidget* parent = nullptr);
+    // `paths` finds the templates whose still parts the songs' length is
+    // shared over; without them the choice is not checked here.
+    AlbumLengthDialog(Board& main, QWidget* parent = nullptr, const WorkPaths* paths = nullptr);
+    ~AlbumLengthDialog() override;
     // Shows the dialog modally; with no music the photo option is checked.
     void open();
     bool photoLengthChecked() const;
+    // What the current choice makes of the album: empty when it fits.
+    QString fitNote() const;
+    // Picks the music's length (with the photos on the beats or not).
+    void chooseMusicLength(bool onBeat);
+    void choosePhotoLength();
 
 private:
+    void showChoice(const QString& choice);
+    void checkFit();
+
     Board& main_;
+    const WorkPaths* paths_;
     QRadioButton* photoLength_;
     QCheckBox* loopFrames_;
+    QRadioButton* musicLength_;
+    QCheckBox* onBeat_;
+    QLabel* fitNote_;
 };
 
 // "其它设置": TV system, picture quality, the crops of whole-frame slots and

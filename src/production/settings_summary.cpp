@@ -29,7 +29,7 @@ SettingsSummary summarizeSettings(const Board& main) {
     s.quality = pick(main.text(QStringLiteral("Edit_huanmian_zhiliang")),
                      {{"yiban_huazhi", "一般画质"}, {"gaoqing_huazhi", "高清画质"}});
     s.tvSystem = pick(main.text(QStringLiteral("Edit_VCDSVCDDVD_zhishi")), {{"PAL", "PAL制式"}, {"NTSC", "NTSC制式"}});
-    s.length = pick(main.text(QStringLiteral("Edit_tongbu_shezhi")), {{"sui_zhaopian_tongbu", "相片为准"}});
+    s.length = pick(main.text(QStringLiteral("Edit_tongbu_shezhi")), {{"sui_zhaopian_tongbu", "相片为准"}, {"sui_yinyue_tongbu", "音乐为准"}, {"sui_yinyue_jiepai", "音乐为准"}});
     return s;
 }
 

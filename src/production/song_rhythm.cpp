@@ -17,10 +17,13 @@ namespace kvm {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr uint_t kWindow = 1024;
-constexpr uint_t kHop = 512;
-const QByteArray kCacheHeader = QByteArrayLiteral("kalvimo-song-rhythm 1");
+// The tracker counts a beat's period in whole hops: hops of about 3 ms keep
+// a steady beat from drifting off by more than a few milliseconds, and half
+// the usual sample rate halves the work without losing the beat.
+constexpr int kRate = 22050;
+constexpr uint_t kWindow = 512;
+constexpr uint_t kHop = 64;
+const QByteArray kCacheHeader = QByteArrayLiteral("kalvimo-song-rhythm 2");
 
 struct TempoFree {
     void operator()(aubio_tempo_t* t) const { del_aubio_tempo(t); }
@@ -37,15 +40,20 @@ QByteArray contentHash(const QString& path) {
     return hash.result().toHex();
 }
 
-bool readCache(const QString& file, SongRhythm* rhythm) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-    if (f.readLine().trimmed() != kCacheHeader) return false;
+QByteArray cacheText(const SongRhythm& rhythm) {
+    QByteArray text = kCacheHeader + '\n' + QByteArray::number(rhythm.seconds, 'f', 6) + '\n';
+    for (double t : rhythm.beats) text += QByteArray::number(t, 'f', 4) + ' ';
+    return text + '\n';
+}
+
+bool parseCache(const QByteArray& text, SongRhythm* rhythm) {
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 3 || lines[0].trimmed() != kCacheHeader) return false;
     bool ok = false;
-    const double seconds = f.readLine().trimmed().toDouble(&ok);
+    const double seconds = lines[1].trimmed().toDouble(&ok);
     if (!ok || !(seconds > 0)) return false;
     std::vector<double> beats;
-    for (const QByteArray& item : f.readLine().trimmed().split(' ')) {
+    for (const QByteArray& item : lines[2].trimmed().split(' ')) {
         if (item.isEmpty()) continue;
         const double t = item.toDouble(&ok);
         if (!ok || t < 0 || t > seconds + 1) return false;
@@ -57,13 +65,17 @@ bool readCache(const QString& file, SongRhythm* rhythm) {
     return true;
 }
 
-void writeCache(const QString& file, const SongRhythm& rhythm) {
+bool readCache(const QString& file, SongRhythm* rhythm) {
+    QFile f(file);
+    // An entry is a few kilobytes; anything much larger is not ours.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > (1 << 22)) return false;
+    return parseCache(f.readAll(), rhythm);
+}
+
+void writeCache(const QString& file, const QByteArray& text) {
     QDir().mkpath(QFileInfo(file).path());
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text)) return;
-    QByteArray text = kCacheHeader + '\n' + QByteArray::number(rhythm.seconds, 'f', 6) + '\n';
-    for (double t : rhythm.beats) text += QByteArray::number(t, 'f', 4) + ' ';
-    text += '\n';
+    if (!out.open(QIODevice::WriteOnly)) return;
     out.write(text);
     out.commit();
 }
@@ -81,6 +93,11 @@ SongRhythm track(const QString& path) {
     std::unique_ptr<aubio_tempo_t, TempoFree> tempo(new_aubio_tempo("default", kWindow, kHop, kRate));
     std::unique_ptr<fvec_t, VecFree> in(new_fvec(kHop)), out(new_fvec(1));
     if (!fifo || !tempo || !in || !out) return rhythm;
+    // aubio leaves out the hops it finds silent, and loses the beat over a
+    // run of them (the digital silence between a click track's clicks):
+    // every hop counts, and silence is judged on the whole song below.
+    aubio_tempo_set_silence(tempo.get(), -200);
+    unsigned dither = 1;
     long long samples = 0;
     double loudest = 0;
     bool ended = false;
@@ -95,7 +112,10 @@ SongRhythm track(const QString& path) {
             if (got <= 0) break;
             samples += got;
             for (uint_t i = 0; i < kHop; ++i) {
-                in->data[i] = block[i];
+                // A noise far below hearing (-140 dB) keeps exact zeros from
+                // reading as silence.
+                dither = dither * 1664525u + 1013904223u;
+                in->data[i] = block[i] + ((dither >> 31) ? 1e-7f : -1e-7f);
                 loudest = std::max(loudest, double(std::fabs(block[i])));
             }
             aubio_tempo_do(tempo.get(), in.get(), out.get());
@@ -124,8 +144,13 @@ SongRhythm songRhythmOf(const QString& path, const QString& cacheFolder) {
     SongRhythm rhythm;
     if (!cacheFolder.isEmpty() && readCache(cached, &rhythm)) return rhythm;
     rhythm = track(path);
-    if (rhythm.readable && !cacheFolder.isEmpty()) writeCache(cached, rhythm);
-    return rhythm;
+    if (!rhythm.readable) return rhythm;
+    // Returned as it is kept, so a song gives the same plan the first time
+    // and every time after.
+    const QByteArray text = cacheText(rhythm);
+    if (!cacheFolder.isEmpty()) writeCache(cached, text);
+    SongRhythm kept;
+    return parseCache(text, &kept) ? kept : rhythm;
 }
 
 }  // namespace kvm

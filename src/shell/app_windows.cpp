@@ -39,7 +39,7 @@ std::unique_ptr<AppWindows> createWindows(const QString& programFolder) {
     w->main = std::make_unique<MainWindow>(programFolder);
     w->addPhotos = std::make_unique<AddPhotosWindow>(w->main->board(), w->main->paths(), w->main->draws(), w->main.get());
     w->production = std::make_unique<ProductionWindow>(w->main->board(), w->main->paths(), w->main.get());
-    w->albumLength = std::make_unique<AlbumLengthDialog>(w->main->board(), w->main.get());
+    w->albumLength = std::make_unique<AlbumLengthDialog>(w->main->board(), w->main.get(), &w->main->paths());
     w->addMusic = std::make_unique<AddMusicWindow>(w->main->board(), w->main->paths(), w->main.get());
     w->messageBox = std::make_unique<MessageBox>(w->main.get());
     w->addLyrics = std::make_unique<AddLyricsWindow>(w->main->board(), w->main->paths(), w->main.get());

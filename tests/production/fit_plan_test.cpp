@@ -40,7 +40,7 @@ TEST(FitPlan, InstanceLimitsComeFromItsHold) {
         int shortest, longest;
     } cases[] = {
         {{125, 25, 60, 1}, 66, 500},  // the hold shrinks to one frame
-        {{125, 25, 1, 1}, 125, 125},  // one still frame is no hold
+        {{125, 25, 1, 1}, 125, 500},  // a place to wait, nothing to cut
         {{125, 0, 0, 1}, 125, 125},   // a movie that never stands still
         {{10, 2, 50, 1}, 1, 40},      // a hold longer than the movie
     };

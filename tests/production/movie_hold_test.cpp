@@ -41,6 +41,17 @@ TEST(MovieHold, LongestStillRunBeforeTheHandOver) {
         {"an expression counts as moving",
          R"({"ip":0,"op":100,"layers":[{"ip":0,"op":100,"ks":{"r":{"a":0,"k":0,"x":"time*10"}}}]})",
          100, 0, 0},
+        {"a slow drift after the arrival is a place to wait, once the last picture has gone",
+         R"({"ip":0,"op":160,"layers":[{"ip":0,"op":27,"ks":{"p":{"a":1,"k":[
+             {"t":0,"s":[960,540]},{"t":26,"s":[-960,540]}]}}},
+             {"ip":0,"op":160,"ks":{"p":{"a":1,"k":[
+             {"t":0,"s":[2880,540]},{"t":26,"s":[960,540]},{"t":160,"s":[900,540]}]},
+             "s":{"a":1,"k":[{"t":26,"s":[100,100]},{"t":160,"s":[110,110]}]}}}]})",
+         160, 27, 1},
+        {"a fast pan is no place to wait",
+         R"({"ip":0,"op":160,"layers":[{"ip":0,"op":160,"ks":{"p":{"a":1,"k":[
+             {"t":0,"s":[2880,540]},{"t":26,"s":[960,540]},{"t":160,"s":[-40,540]}]}}}]})",
+         160, 0, 0},
         {"an ending shorter than its album frames stands on its last frame",
          R"({"ip":0,"op":30,"layers":[{"ip":0,"op":30,"ks":{"s":{"a":1,"k":[
              {"t":0,"s":[100,100]},{"t":29,"s":[120,120]}]}}}]})",
