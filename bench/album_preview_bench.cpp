@@ -10,6 +10,9 @@
 //   album_preview_bench --one PHOTOS SECONDS ...   (one measurement, used by the above)
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -49,14 +52,25 @@ int measure(int photoCount, int seconds, const QString& folder, const QString& p
     kvm::bench::Album album;
     // Real photographs; a long album takes them more than once.
     QStringList found;
+    // JPEG photographs only: the album takes no other pictures.
     for (const QString& sub : photoFolder.split(QLatin1Char(',')))
-        found << kvm::bench::photosIn(sub, 1000);
+        for (const QString& file : kvm::bench::photosIn(sub, 1000))
+            if (file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
+                file.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
+                found << file;
     if (found.isEmpty()) {
         std::printf("no photos in %s\n", qPrintable(photoFolder));
         return 1;
     }
+    // Each photo under a name of its own: the import takes a file once.
     QStringList photos;
-    for (int i = 0; i < photoCount; ++i) photos << found[i % found.size()];
+    const QString copies = QDir::temp().filePath(QStringLiteral("kvm-preview-bench-photos"));
+    QDir().mkpath(copies);
+    for (int i = 0; i < photoCount; ++i) {
+        const QString copy = QDir(copies).filePath(QStringLiteral("%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(copy)) QFile::copy(found[i % found.size()], copy);
+        photos << copy;
+    }
     if (!kvm::bench::prepareAlbum(album, folder, photos)) {
         std::printf("the album could not be prepared\n");
         return 1;
