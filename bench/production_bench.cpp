@@ -15,6 +15,9 @@
 // converter of its own), MPEG-2 encoding and the DVD muxer, video only.
 // The program folder (default: the build's own) gets its working folders
 // cleaned, as every start of the program does.
+// Then the album is made again fitted to the song, its photos changing on
+// the beats, and its frames/s printed beside the plain-length album's, with
+// the time the beat tracking and the plan take.
 // Last, the peak resident memory of a 30 s and of a 120 s album is measured,
 // each made once in a process of its own (--rss), so neither inherits the
 // other's peak: the memory a production needs should not grow with the
@@ -34,7 +37,10 @@
 #include "mcl/mcl_profile.h"
 #include "album/photo_columns.h"
 #include "photos/photo_import.h"
+#include "production/album_plan.h"
 #include "production/conversion_run.h"
+#include "production/frame_renderer.h"
+#include "production/song_rhythm.h"
 #include "production/lyric_overlays.h"
 #include "production/make_output.h"
 #include "production/production_run.h"
@@ -250,6 +256,58 @@ bool childRss(const char* self, double seconds, const QString& folder, int* fram
     return false;
 }
 
+// The album fitted to the song and changing on its beats, from as many of
+// the photos as the song can hold: beat tracking (once, then from the cache),
+// the plan, and the production's frames/s beside the plain-length album's.
+bool measureFitted(const QString& folder, const QStringList& photos, const QString& dir, double plainLengthFps) {
+    QTemporaryDir cache;
+    const QString song = folder + QStringLiteral("/yinyuegeci/甜蜜蜜.mp3");
+    QElapsedTimer clock;
+    clock.start();
+    const SongRhythm rhythm = songRhythmOf(song, cache.path());
+    const double trackSeconds = clock.nsecsElapsed() / 1e9;
+    clock.restart();
+    songRhythmOf(song, cache.path());
+    const double cachedMs = clock.nsecsElapsed() / 1e6;
+    if (!rhythm.readable) {
+        std::fprintf(stderr, "the sample song cannot be read\n");
+        return false;
+    }
+    std::printf("fitted to the song, photos on its beats:\n");
+    std::printf("  beat tracking: %.2f s for %.1f s of song (%.2f s a 4-minute song), %d beats; from the cache %.1f ms\n",
+                trackSeconds, rhythm.seconds, trackSeconds * 240 / rhythm.seconds, int(rhythm.beats.size()), cachedMs);
+    for (int used = std::min(int(photos.size()), 8); used >= 1; --used) {
+        bench::Album album;
+        if (!bench::prepareAlbum(album, folder, photos.mid(0, used))) return false;
+        album.main.setText(kLengthField, kLengthByMusicOnBeat);
+        // The first plan tracks the song into the user's cache; the second is what
+        // every later plan costs.
+        planAlbum(album.main, *album.paths, FrameRenderer::kExtraFrames);
+        clock.restart();
+        const AlbumPlan plan = planAlbum(album.main, *album.paths, FrameRenderer::kExtraFrames);
+        const double planMs = clock.nsecsElapsed() / 1e6;
+        if (!plan.ok) {
+            cleanWorkingTreeAtExit(*album.paths);
+            continue;
+        }
+        const Made fitted =
+            bench::makeAlbum(album, bench::albumSettings(QStringLiteral("DVD")), dir + QStringLiteral("/fitted.mpg"));
+        cleanWorkingTreeAtExit(*album.paths);
+        if (fitted.seconds <= 0) {
+            std::fprintf(stderr, "the fitted production failed\n");
+            return false;
+        }
+        const double fps = fitted.frames / fitted.seconds;
+        std::printf("  plan: %.1f ms; %d photos, %d frames (song %d)\n", planMs, used, fitted.frames, plan.songFrames);
+        std::printf("  production path:     %7.2f frames/s (plain length %.2f; fitted/plain %.3f)\n", fps, plainLengthFps,
+                    fps / plainLengthFps);
+        std::fflush(stdout);
+        return true;
+    }
+    std::fprintf(stderr, "no number of photos fits the song\n");
+    return false;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -327,6 +385,7 @@ int main(int argc, char** argv) {
                 productionCpu, plainCpu, productionCpu / plainCpu);
     std::printf("  peak RSS after both productions: %.0f MiB\n", rss);
     std::fflush(stdout);
+    if (!measureFitted(folder, photos, dir.path(), productionFps)) return 1;
 
     if (skipRss) return 0;
     // The children take the program folder in turn.
