@@ -21,6 +21,7 @@
 #include "album/karaoke_rows.h"
 #include "album/photo_columns.h"
 #include "batch/batch_album_length.h"
+#include "production/album_plan.h"
 #include "batch/batch_effects.h"
 #include "albumfile/album_capture.h"
 #include "albumfile/album_file.h"
@@ -103,8 +104,10 @@ int makeAlbum(const kvm::batch::Options& options, kvm::Board& main, const kvm::W
             return 2;
         }
         const std::vector<int> frames = kvm::templateFrameCounts(main);
+        const kvm::AlbumTimeline fitted = kvm::planAlbum(main, paths, kvm::FrameRenderer::kExtraFrames).timeline;
         const QString tooLong = kvm::discTooLongMessage(
-            options.kind, std::accumulate(frames.begin(), frames.end(), 0LL) + kvm::FrameRenderer::kExtraFrames);
+            options.kind, fitted.fitted() ? fitted.frameCount()
+                                          : std::accumulate(frames.begin(), frames.end(), 0LL) + kvm::FrameRenderer::kExtraFrames);
         if (!tooLong.isEmpty()) {
             std::fprintf(stderr, "kalvimo-batch: %s\n", qPrintable(tooLong));
             return 1;

@@ -15,6 +15,7 @@
 #include "album/photo_columns.h"
 #include "production/conversion_run.h"
 #include "production/disc_standard.h"
+#include "production/album_plan.h"
 #include "production/frame_renderer.h"
 #include "production/production_table.h"
 #include "drawing/frame_overlay.h"
@@ -60,6 +61,12 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
         report(missingEncoder);
         return;
     }
+    // Songs the photos cannot fill are said before any dialog.
+    const AlbumPlan plan = planAlbum(main, paths, FrameRenderer::kExtraFrames);
+    if (!plan.ok) {
+        report(plan.error);
+        return;
+    }
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
     if (!windows.outputSize->ask(kind)) return;
     // A disc that cannot hold the album is said before anything is made.
@@ -67,7 +74,8 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
     if (isDiscStandardSize(kind, tvSystem, windows.outputSize->chosenSize())) {
         const std::vector<int> frames = templateFrameCounts(main);
         const QString tooLong = discTooLongMessage(
-            kind, std::accumulate(frames.begin(), frames.end(), 0LL) + FrameRenderer::kExtraFrames);
+            kind, plan.timeline.fitted() ? plan.timeline.frameCount()
+                                         : std::accumulate(frames.begin(), frames.end(), 0LL) + FrameRenderer::kExtraFrames);
         if (!tooLong.isEmpty()) {
             report(tooLong);
             return;
