@@ -67,6 +67,8 @@ void runMakeCommand(Board& main, const WorkPaths& paths, const QString& kind, co
         report(plan.error);
         return;
     }
+    // Made, but at the photos' length: said, not left to be noticed.
+    if (!plan.notice.isEmpty()) report(plan.notice);
     main.setText(QStringLiteral("Edit_VCDSVCDDVD_leixing"), kind);
     if (!windows.outputSize->ask(kind)) return;
     // A disc that cannot hold the album is said before anything is made.
