@@ -7,7 +7,7 @@ namespace kvm::library {
 
 QString userTemplateFolder() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // The base directory specification: a relative value is to be ignored.
+    // XDG_DATA_HOME holding a relative path is not a usable folder: such a value is ignored.
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/share");
     return QDir::cleanPath(base) + QStringLiteral("/Kalvimo2017/templates/");
 }
